@@ -1,0 +1,66 @@
+// The assembler: source lines to instruction words and data bytes, label
+// resolution, header size fields, and the game file written from the result.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rkp/rkp_format.h"
+
+namespace tessaly {
+
+inline constexpr std::size_t kOutputImageCapacity = 50'000'000;
+inline constexpr std::size_t kLabelCapacity = 65'535;
+inline constexpr std::size_t kSourceLineCapacity = 1'000'000;
+inline constexpr std::string_view kDefaultOutputName = "PROG_TEST_00.RKP";
+
+enum class ErrorState { NoError, ErrorsReported, HeaderLengthError, LimitExceeded };
+
+struct LabelRecord {
+    std::uint32_t value;  // word address (definition) or 1-based write position (reference)
+    int lineNumber;
+    std::string name;     // upper case, at most 4 characters, trimmed
+};
+
+struct CompileState {
+    Bytes OutputImage;              // grows as bytes are written; byte offset = position - 1
+    std::uint64_t WritePosition = 1;
+    std::uint64_t FirstCodeOffset = 0;
+    std::uint64_t EndOfCodePosition = 0;
+    ErrorState ErrorState = ErrorState::NoError;
+    std::vector<LabelRecord> LabelDefinitions;
+    std::vector<LabelRecord> LabelReferences;
+    std::vector<std::string> Messages;  // in the order produced; Latin-1
+};
+
+void AssembleDataLine(CompileState& state, std::string_view line);
+void AssembleLine(CompileState& state, std::string_view line, int lineNumber);
+
+struct CompileResult {
+    std::vector<std::string> messages;  // ascending byte order, Latin-1
+    Bytes image;                        // the game file's bytes
+    bool success = false;               // no error listed: the file may be written
+};
+
+// Both passes, the end-marker check, label fix-up and header size fields.
+// Writes nothing.
+CompileResult CompileSource(std::string_view sourceText);
+
+// Writes bytes to a temporary file beside path and renames it over path, so
+// that a failure never leaves a half-written file. Returns false and fills
+// error on failure; the old file is then unchanged.
+bool WriteFileAtomically(const std::string& path, ByteView bytes, std::string* error = nullptr);
+
+// The compile command as a whole: compile, and on success write the game file
+// to outputPath and list the success message (or the write-failure message).
+// The messages come back in ascending byte order.
+std::vector<std::string> CompileAndWrite(std::string_view sourceText, const std::string& outputPath);
+
+inline constexpr std::string_view kCompileSuccessMessage = "Programm erfolgreich compiliert und gespeichert!";
+
+// Inserts a message keeping the list in ascending byte order (unsigned bytes).
+void InsertSorted(std::vector<std::string>& messages, std::string message);
+
+}  // namespace tessaly

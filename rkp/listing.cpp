@@ -1,0 +1,205 @@
+#include "rkp/listing.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "isa/opcode_table.h"
+#include "rkp/label_pass.h"
+
+namespace tessaly {
+namespace {
+
+constexpr std::string_view kGraphicsBeforeIcon = "GRAPHICS_AND_SOUND  ADR:004CH ";
+constexpr std::string_view kGraphics = "GRAPHICS_AND_SOUND            ";
+constexpr std::string_view kIconFirst = "ICON-DATA           ADR:0060H ";
+constexpr std::string_view kIcon = "ICON-DATA                     ";
+constexpr std::string_view kEnd = "END_OF_FILE_'ROCK'  ADR:009CH ";
+constexpr std::uint64_t kSegmentSlice = 32;
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+constexpr std::uint64_t kPrefixWidth = 20;
+constexpr std::uint64_t CodeLineLength(std::uint64_t n) { return kPrefixWidth + 5 + 8 + 30 + 3 + 2 * n + 3 + 2; }
+constexpr std::uint64_t DataLineLength(std::uint64_t n) { return kPrefixWidth + 5 + 8 + 30 + 3 + 2 * n + 3 + 2; }
+
+// "GRAPHICS_AND_SOUND  ADR:" + the pointer's header offset + "H ".
+std::string SegmentLabel(int pointer) {
+    std::string label(kGraphics);
+    std::uint32_t offset = PointerFieldOffset(pointer);
+    std::memcpy(label.data() + 20, "ADR:", 4);
+    for (int i = 0; i < 4; ++i) label[24 + static_cast<std::size_t>(i)] = kHex[(offset >> (12 - 4 * i)) & 15];
+    label[28] = 'H';
+    return label;
+}
+
+// Writes digits of value, right-aligned in width characters with leading
+// zeros; a value too wide for the field keeps its leading digits, as a fixed
+// field cuts any longer text.
+void PutNumber(char* at, std::uint64_t value, int width, unsigned base) {
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = kHex[value % base];
+        value /= base;
+    } while (value != 0);
+    while (n < width) digits[n++] = '0';
+    for (int i = 0; i < width; ++i) at[i] = digits[n - 1 - i];
+}
+
+// Lays out every line of the listing in file order. The same walk runs twice:
+// once to measure the text, once to write it into a buffer of exactly that size.
+template <typename Sink>
+void WalkListing(ByteView file, Sink& sink) {
+    const std::uint64_t size = file.size();
+    std::uint64_t read = 0;
+    // Lists up to n bytes from the read position; a field cut short by the end
+    // of the file lists the bytes that exist, and nothing at all past the end.
+    auto data = [&](std::uint64_t n, std::string_view label) {
+        n = std::min(n, size - read);
+        if (n == 0) return;
+        sink.Data(read, n, label);
+        read += n;
+    };
+
+    for (const HeaderField& field : HeaderFields()) data(field.width, field.label);
+
+    const SegmentPointers p = ReadSegmentPointers(file);
+    const std::uint64_t dataOffset = p.entry[kPointerDataOffset];
+    const std::uint64_t icon = p.entry[kPointerIcon];
+
+    std::uint64_t wordIndex = 0;
+    while (read + 2 <= dataOffset && read < size) {
+        std::uint64_t n = std::min<std::uint64_t>(2, size - read);
+        sink.Code(read, n, wordIndex++);
+        read += n;
+    }
+
+    if (icon != 0) {
+        // With the icon right after the code there is nothing to list here.
+        std::string_view label = kGraphicsBeforeIcon;
+        while (read + 2 <= icon && read < size) {
+            data(2, label);
+            label = kGraphics;
+        }
+        if (read < icon) data(1, label);  // an odd-length block ends with a 1-byte line
+
+        // An icon pointer inside the code does not move the read position
+        // back: every byte is listed once, in order.
+        sink.IconBegin();
+        for (int row = 1; row <= 60; ++row) {
+            std::uint64_t at = read;
+            data(kIconRowSize, row == 1 ? kIconFirst : kIcon);
+            sink.IconRow(row, at, read - at);
+        }
+        sink.IconEnd();
+    }
+
+    int previous = kPointerIcon;
+    for (int k = kPointerFirstSegment; k <= kPointerRock; ++k) {
+        const std::uint64_t target = p.entry[static_cast<std::size_t>(k)];
+        if (target == 0) continue;
+        // Bytes after the icon up to the first segment carry no "ADR:": it
+        // would point the icon field at them.
+        std::string label = previous == kPointerIcon ? std::string(kGraphics) : SegmentLabel(previous);
+        while (read < target && read < size) {
+            data(std::min(kSegmentSlice, target - read), label);
+            label = kGraphics;
+        }
+        previous = k;
+    }
+
+    data(4, kEnd);
+}
+
+struct MeasureSink {
+    std::uint64_t length = 0;
+    void Data(std::uint64_t, std::uint64_t n, std::string_view) { length += DataLineLength(n); }
+    void Code(std::uint64_t, std::uint64_t n, std::uint64_t) { length += CodeLineLength(n); }
+    void IconBegin() {}
+    void IconRow(int, std::uint64_t, std::uint64_t) {}
+    void IconEnd() {}
+};
+
+struct WriteSink {
+    ByteView file;
+    const OpcodeTables& opcodes;
+    const ListingObserver* observer;
+    LabelMarks& marks;
+    std::string& out;
+    std::uint64_t pos = 0;
+
+    char* Prefix(std::uint64_t offset) {
+        char* line = out.data() + pos;
+        PutNumber(line, offset, 8, 10);
+        std::memcpy(line + 8, " = ", 3);
+        PutNumber(line + 11, offset, 6, 16);
+        std::memcpy(line + 17, "] =", 3);
+        return line + kPrefixWidth;
+    }
+
+    // " &H", the bytes as hex digits, three blanks and CR LF, starting at `at`.
+    void HexTail(char* at, std::uint64_t offset, std::uint64_t n) {
+        std::memcpy(at, " &H", 3);
+        at += 3;
+        for (std::uint64_t i = 0; i < n; ++i) {
+            std::uint8_t b = file[offset + i];
+            *at++ = kHex[b >> 4];
+            *at++ = kHex[b & 15];
+        }
+        std::memcpy(at, "   \r\n", 5);
+    }
+
+    void Data(std::uint64_t offset, std::uint64_t n, std::string_view label) {
+        char* at = Prefix(offset);
+        std::memcpy(at, "DATA]        ", 13);
+        std::memcpy(at + 13, label.data(), 30);
+        HexTail(at + 43, offset, n);
+        pos += DataLineLength(n);
+    }
+
+    void Code(std::uint64_t offset, std::uint64_t n, std::uint64_t wordIndex) {
+        char* at = Prefix(offset);
+        PutNumber(at, wordIndex & 0xFFFF, 4, 16);
+        at[4] = ']';
+        RecordCodeLine(marks, wordIndex, pos + kPrefixWidth + 5);
+        std::memset(at + 5, ' ', 8);
+        // A word cut short by the end of the file reads as if its low byte were 0.
+        std::uint16_t word = static_cast<std::uint16_t>(file[offset] << 8 | (n > 1 ? file[offset + 1] : 0));
+        char* text = at + 13;
+        std::string_view t = OpcodeTable(opcodes, word);
+        std::memset(text, ' ', 30);
+        std::memcpy(text, t.data(), std::min<std::size_t>(t.size(), 30));
+        ResolveBranch(marks, word, text, static_cast<std::int64_t>(wordIndex));
+        HexTail(text + 30, offset, n);
+        pos += CodeLineLength(n);
+    }
+
+    void IconBegin() {
+        if (observer && observer->iconBegin) observer->iconBegin();
+    }
+    void IconRow(int row, std::uint64_t offset, std::uint64_t n) {
+        if (observer && observer->iconRow) observer->iconRow(row, file.subspan(offset, n));
+    }
+    void IconEnd() {
+        if (observer && observer->iconEnd) observer->iconEnd();
+    }
+};
+
+}  // namespace
+
+std::string BuildListing(ByteView file, const ListingObserver* observer) {
+    MeasureSink measure;
+    WalkListing(file, measure);
+
+    std::string listing(measure.length, ' ');
+    LabelMarks marks;
+    WriteSink sink{file, Opcodes(), observer, marks, listing};
+    WalkListing(file, sink);
+    InsertLabels(marks, listing);
+
+    if (observer && observer->screens)
+        observer->screens(file, ScreenWidth(file), ScreenHeight(file), ReadSegmentPointers(file).entry[kPointerFirstSegment]);
+    return listing;
+}
+
+}  // namespace tessaly

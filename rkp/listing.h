@@ -1,0 +1,31 @@
+// The listing of a game file: one fixed-column line per header field, per
+// code word and per slice of data, with branch targets and labels filled in.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "rkp/rkp_format.h"
+
+namespace tessaly {
+
+// Optional observer through which the listing feeds the previews. Any member
+// may be left empty.
+struct ListingObserver {
+    // The file has an icon: called once before its first row.
+    std::function<void()> iconBegin;
+    // Icon row 1..60 as it is listed; fewer than 120 bytes when the file ends early.
+    std::function<void(int row, ByteView rowBytes)> iconRow;
+    // After the last icon row.
+    std::function<void()> iconEnd;
+    // At the end of every listing: the whole file, the screen size and the
+    // DATA-SEG 1 pointer, from which the five screen images are drawn.
+    std::function<void(ByteView file, std::uint16_t width, std::uint16_t height, std::uint32_t firstSegment)> screens;
+};
+
+// The complete listing (CR LF line ends) of a file that passed the signature
+// test. Never reads past the end of the file and is never cut.
+std::string BuildListing(ByteView file, const ListingObserver* observer = nullptr);
+
+}  // namespace tessaly

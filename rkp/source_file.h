@@ -1,0 +1,19 @@
+// What opening a file yields: a game's listing, or the text of a source file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "rkp/listing.h"
+
+namespace tessaly {
+
+// A source text file as the editor shows it: every TAB becomes eight blanks,
+// nothing else changes.
+std::string ExpandTabs(std::string_view text);
+
+// The editor text for a file's bytes: the listing when the signature is
+// there, else the bytes as text with TABs expanded.
+std::string SourceTextForFile(ByteView file, const ListingObserver* observer = nullptr);
+
+}  // namespace tessaly
