@@ -1,0 +1,344 @@
+#include "asm/assembler.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+
+#include "asm/operand_index.h"
+#include "isa/command_index.h"
+#include "isa/opcode_table.h"
+#include "rkp/latin1.h"
+
+namespace tessaly {
+namespace {
+
+constexpr std::uint64_t kCodeStart = 161;  // 1-based position of the first code byte
+
+std::string LineTag(int lineNumber) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "Li:%06d", lineNumber);
+    return buf;
+}
+
+// Case-insensitive (ASCII) search for an ASCII needle; npos when absent.
+std::size_t FindNoCase(std::string_view hay, std::string_view needle, std::size_t from = 0) {
+    if (needle.size() > hay.size()) return std::string_view::npos;
+    for (std::size_t i = from; i + needle.size() <= hay.size(); ++i) {
+        std::size_t k = 0;
+        while (k < needle.size() && UpperAscii(hay[i + k]) == needle[k]) ++k;
+        if (k == needle.size()) return i;
+    }
+    return std::string_view::npos;
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// The value of the hexadecimal digits at the start of text, stopping at the
+// first other character.
+std::uint32_t HexPrefixValue(std::string_view text) {
+    std::uint32_t value = 0;
+    for (char c : text) {
+        int d = HexValue(c);
+        if (d < 0) break;
+        value = value * 16 + static_cast<std::uint32_t>(d);
+    }
+    return value;
+}
+
+// floor(a / 2) also for negative a.
+std::int64_t FloorHalf(std::int64_t a) { return a >= 0 ? a / 2 : -((-a + 1) / 2); }
+
+// Reports a limit and stops the run.
+void StopForLimit(CompileState& state, std::string message) {
+    state.Messages.push_back(std::move(message));
+    state.ErrorState = ErrorStatus::LimitExceeded;
+}
+
+// Writes a byte at a 1-based position; the image grows, filled with blanks,
+// up to its capacity. Returns false (and stops the run) past the capacity.
+bool PutByte(CompileState& state, std::uint64_t position, std::uint8_t value, int lineNumber) {
+    if (position > kOutputImageCapacity) {
+        StopForLimit(state, LineTag(lineNumber) + " Fehler: Programm zu gross (max. 50000000 Bytes) -> ABBRUCH");
+        return false;
+    }
+    if (position > state.OutputImage.size()) state.OutputImage.resize(position, ' ');
+    state.OutputImage[position - 1] = value;
+    return true;
+}
+
+bool IsBranchMnemonic(std::string_view m) {
+    static constexpr std::array<std::string_view, 19> kBranch = {
+        "BR", "BZ", "BNZ", "BGE", "BLT", "BGT", "BLE", "BC", "BNC", "BOV",
+        "BNOV", "AGN0", "AGN1", "AGN2", "AGN3", "CALL", "NOP", "RET", "RETI"};
+    return std::find(kBranch.begin(), kBranch.end(), m) != kBranch.end();
+}
+
+bool IsLabelBranchMnemonic(std::string_view m) { return IsBranchMnemonic(m) && m != "NOP" && m != "RET" && m != "RETI"; }
+
+// The four characters after position `after` (0-based index of the
+// character before them), trimmed and upper-cased.
+std::string NameAfter(std::string_view line, std::size_t after) {
+    std::string_view raw = after + 1 <= line.size() ? line.substr(after + 1, 4) : std::string_view{};
+    return UpperLatin1(TrimBlanks(raw));
+}
+
+bool AddLabel(CompileState& state, std::vector<LabelRecord>& table, LabelRecord record) {
+    if (table.size() >= kLabelCapacity) {
+        StopForLimit(state, LineTag(record.lineNumber) + " Fehler: Zu viele Labels (max. 65535) -> ABBRUCH");
+        return false;
+    }
+    table.push_back(std::move(record));
+    return true;
+}
+
+// Emits one instruction word. Returns false when the run must stop.
+bool EmitWord(CompileState& state, std::uint16_t word, int lineNumber) {
+    if (!PutByte(state, state.WritePosition, static_cast<std::uint8_t>(word >> 8), lineNumber) ||
+        !PutByte(state, state.WritePosition + 1, static_cast<std::uint8_t>(word & 0xFF), lineNumber))
+        return false;
+    if (state.FirstCodeOffset == 0) {
+        state.FirstCodeOffset = state.WritePosition - 1;
+        if (state.FirstCodeOffset != kHeaderSize) {
+            state.ErrorState = ErrorStatus::HeaderLengthError;
+            return false;
+        }
+    }
+    state.WritePosition += 2;
+    return true;
+}
+
+bool Stopped(const CompileState& state) {
+    return state.ErrorState == ErrorStatus::HeaderLengthError || state.ErrorState == ErrorStatus::LimitExceeded;
+}
+
+std::string SignedOffsetText(std::int64_t offset) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%c%04lld", offset < 0 ? '-' : '+', static_cast<long long>(offset < 0 ? -offset : offset));
+    return buf;
+}
+
+bool IsFourHexDigits(std::string_view name) {
+    return name.size() == 4 && std::all_of(name.begin(), name.end(), [](char c) { return HexValue(c) >= 0; });
+}
+
+// Pass 2: every reference gets the offset to the first definition of its
+// name. A name of four hex digits without a definition is an absolute word
+// address (the listing names targets outside the code that way).
+void ResolveLabels(CompileState& state) {
+    std::unordered_map<std::string, std::uint32_t> firstDefinition;
+    for (const LabelRecord& d : state.LabelDefinitions) firstDefinition.emplace(d.name, d.value);
+
+    for (const LabelRecord& ref : state.LabelReferences) {
+        std::int64_t target;
+        if (auto it = firstDefinition.find(ref.name); it != firstDefinition.end()) {
+            target = static_cast<std::int32_t>(it->second);
+        } else if (IsFourHexDigits(ref.name)) {
+            target = HexPrefixValue(ref.name);
+        } else {
+            state.Messages.push_back(LineTag(ref.lineNumber) + " Label:" + ref.name + " NICHT DEFINIERT!");
+            state.ErrorState = ErrorStatus::ErrorsReported;
+            continue;
+        }
+        // Word addresses are 16 bits wide: the offset wraps and reads as signed.
+        std::int64_t own = FloorHalf(static_cast<std::int64_t>(ref.value) - static_cast<std::int64_t>(kCodeStart));
+        std::int64_t offset = ((target - own) % 65536 + 65536) % 65536;
+        if (offset >= 32768) offset -= 65536;
+        const std::uint16_t x = static_cast<std::uint16_t>(offset & 0xFFFF);
+
+        const std::uint8_t h = state.OutputImage[ref.value - 1];
+        std::uint16_t word;
+        std::int64_t low, high;
+        const char* range;
+        if (h == 0x00 || h == 0x10) {
+            word = static_cast<std::uint16_t>((h << 8 & 0xF000) | (x & 0x0FFF));
+            low = -2048, high = 2047, range = "+2047/-2048";
+        } else if (h >= 0x4C && h <= 0x4F) {
+            word = static_cast<std::uint16_t>(h << 8 | (x & 0xFF));
+            low = -255, high = 0, range = "+0/-255";
+        } else {
+            word = static_cast<std::uint16_t>(h << 8 | (x & 0xFF));
+            low = -128, high = 127, range = "+127/-128";
+        }
+        if (offset < low || offset > high) {
+            state.Messages.push_back(LineTag(ref.lineNumber) + " Label:" + ref.name + "(" + SignedOffsetText(offset) + ")" +
+                                     " ADRESSFEHLER! MAX: " + range);
+            state.ErrorState = ErrorStatus::ErrorsReported;
+        }
+        state.OutputImage[ref.value - 1] = static_cast<std::uint8_t>(word >> 8);
+        state.OutputImage[ref.value] = static_cast<std::uint8_t>(word & 0xFF);
+    }
+}
+
+}  // namespace
+
+void InsertSorted(std::vector<std::string>& messages, std::string message) {
+    auto less = [](const std::string& a, const std::string& b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+        });
+    };
+    messages.insert(std::upper_bound(messages.begin(), messages.end(), message, less), std::move(message));
+}
+
+void AssembleDataLine(CompileState& state, std::string_view line, int lineNumber) {
+    std::size_t adr = FindNoCase(line, "ADR:");
+    if (adr != std::string_view::npos) {
+        std::string_view digits = line.substr(adr + 4, std::min<std::size_t>(4, line.size() - (adr + 4)));
+        std::uint32_t field = HexPrefixValue(digits);
+        std::uint32_t offset = static_cast<std::uint32_t>(state.WritePosition - 1);
+        for (int i = 0; i < 4; ++i)
+            if (!PutByte(state, field + 1 + static_cast<std::uint32_t>(i), static_cast<std::uint8_t>(offset >> (8 * i)),
+                         lineNumber))
+                return;
+    }
+    std::size_t amp = line.find("&H");
+    if (amp == std::string_view::npos) return;  // no "&H": the line carries no bytes
+    std::string_view data = TrimBlanks(line.substr(amp + 2));
+    for (std::size_t i = 0; i < data.size(); i += 2) {
+        std::uint32_t value = HexPrefixValue(data.substr(i, 2));
+        if (!PutByte(state, state.WritePosition, static_cast<std::uint8_t>(value), lineNumber)) return;
+        ++state.WritePosition;
+    }
+}
+
+void AssembleLine(CompileState& state, std::string_view line, int lineNumber) {
+    // Label definition: "L:" anywhere, the four characters after it.
+    std::size_t labelAt = FindNoCase(line, "L:");
+    if (labelAt != std::string_view::npos) {
+        std::int64_t address = FloorHalf(static_cast<std::int64_t>(state.WritePosition) - static_cast<std::int64_t>(kCodeStart));
+        if (!AddLabel(state, state.LabelDefinitions,
+                      {static_cast<std::uint32_t>(address), lineNumber, NameAfter(line, labelAt + 1)}))
+            return;
+    }
+
+    MnemonicMatch match = RecogniseMnemonic(line);
+    if (match.row == 0) return;
+    const std::string_view m = match.mnemonic;
+    // p: 1-based position of the delimiter before the mnemonic (0 at the line's start).
+    const std::size_t p = match.delimiterPosition;
+    // s: 1-based position of the first blank at or after the mnemonic; 0 when none.
+    std::size_t s = 0;
+    if (std::size_t b = line.find(' ', p); b != std::string_view::npos) s = b + 1;
+
+    if (IsBranchMnemonic(m)) {
+        std::uint16_t w = static_cast<std::uint16_t>(CommandIndexHighByte(match.row) << 8);
+        if (m == "RETI") w += 2;
+        else if (m == "RET") w += 1;
+        const bool hasLabel = FindNoCase(line, "LB:") != std::string_view::npos;
+        if (m == "CALL" && !hasLabel) {
+            // A call through a register: the number after the first "R" past the mnemonic.
+            std::size_t from = s == 0 ? 0 : s - 1;
+            std::size_t r = FindNoCase(line, "R", from);
+            std::size_t digitsAt = r == std::string_view::npos ? 0 : r + 1;
+            std::string_view two = digitsAt < line.size() ? line.substr(digitsAt, 2) : std::string_view{};
+            while (!two.empty() && two.front() == ' ') two.remove_prefix(1);
+            int n = 0;
+            for (char c : two) {
+                if (c < '0' || c > '9') break;
+                n = n * 10 + (c - '0');
+            }
+            w = static_cast<std::uint16_t>(0xA700 + 16 * n);
+        }
+        if (IsLabelBranchMnemonic(m) && hasLabel) {
+            // The name follows the first ":" from the mnemonic's fourth character on.
+            std::size_t colon = line.find(':', p + 3);
+            std::string name = colon == std::string_view::npos ? UpperLatin1(TrimBlanks(line.substr(0, 4)))
+                                                               : NameAfter(line, colon);
+            if (!AddLabel(state, state.LabelReferences, {static_cast<std::uint32_t>(state.WritePosition), lineNumber, std::move(name)}))
+                return;
+        }
+        if (!EmitWord(state, w, lineNumber)) return;
+    } else {
+        OperandFields fields = SplitOperands(line, s);
+        std::optional<std::uint16_t> word = LookUpWord(match.row, m, fields);
+        if (word) {
+            if (!EmitWord(state, *word, lineNumber)) return;
+        } else {
+            state.Messages.push_back(LineTag(lineNumber) + " Fehler: Ung\xFC" "ltiger Befehl #" + std::string(m) + "#" +
+                                     fields.first + "#" + fields.second + "#");
+            state.ErrorState = ErrorStatus::ErrorsReported;
+        }
+    }
+    state.EndOfCodePosition = state.WritePosition;
+}
+
+CompileResult CompileSource(std::string_view sourceText) {
+    CompileResult result;
+    CompileState state;
+
+    // Split at CR LF; a text ending in CR LF has an empty last line.
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0;;) {
+        std::size_t end = sourceText.find("\r\n", start);
+        if (lines.size() >= kSourceLineCapacity) {
+            result.messages.push_back("Fehler: Quelltext zu lang (max. 1000000 Zeilen) -> ABBRUCH");
+            return result;
+        }
+        if (end == std::string_view::npos) {
+            lines.push_back(sourceText.substr(start));
+            break;
+        }
+        lines.push_back(sourceText.substr(start, end - start));
+        start = end + 2;
+    }
+    state.OutputImage.reserve(std::min<std::size_t>(sourceText.size() / 2 + 4096, kOutputImageCapacity));
+
+    std::size_t stoppedAt = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int lineNumber = static_cast<int>(i + 1);
+        if (FindNoCase(lines[i], "DATA]") != std::string_view::npos) AssembleDataLine(state, lines[i], lineNumber);
+        else AssembleLine(state, lines[i], lineNumber);
+        if (Stopped(state)) {
+            stoppedAt = i + 1;
+            break;
+        }
+    }
+
+    auto finish = [&] {
+        for (std::string& m : state.Messages) InsertSorted(result.messages, std::move(m));
+        return result;
+    };
+    if (state.ErrorState == ErrorStatus::LimitExceeded) return finish();
+    if (state.ErrorState == ErrorStatus::HeaderLengthError) {
+        state.Messages.push_back(LineTag(static_cast<int>(stoppedAt)) + " Fehler: Ung\xFC" "ltige HEADER-L\xE4" "nge (160 Bytes) -> ABBRUCH");
+        return finish();
+    }
+
+    const Bytes& image = state.OutputImage;
+    auto imageByte = [&](std::uint64_t offset) -> std::uint8_t { return offset < image.size() ? image[offset] : ' '; };
+    std::uint32_t rock = 0;
+    for (int i = 3; i >= 0; --i) rock = rock << 8 | imageByte(0x9C + static_cast<std::uint64_t>(i));
+    if (rock == 0 || imageByte(rock) != 'R' || imageByte(rock + 1ull) != 'O' || imageByte(rock + 2ull) != 'C' ||
+        imageByte(rock + 3ull) != 'K') {
+        state.Messages.push_back(LineTag(static_cast<int>(lines.size())) +
+                                 " Fehler: END_OF_FILE_'ROCK' ADR:009CH &H524F434B fehlt/falsch -> ABBRUCH");
+        return finish();
+    }
+
+    ResolveLabels(state);
+
+    // The header's size fields follow from where the code ended.
+    std::uint64_t end = state.EndOfCodePosition == 0 ? kHeaderSize : state.EndOfCodePosition - 1;
+    auto putLe32 = [&](std::uint64_t offset, std::uint64_t value) {
+        for (int i = 0; i < 4; ++i)
+            if (offset + static_cast<std::uint64_t>(i) < state.OutputImage.size())
+                state.OutputImage[offset + static_cast<std::uint64_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    putLe32(0x4C, end);
+    putLe32(0x48, (end - kHeaderSize) / 2);
+
+    result.success = state.ErrorState == ErrorStatus::NoError;
+    state.OutputImage.resize(state.WritePosition - 1);
+    result.image = std::move(state.OutputImage);
+    return finish();
+}
+
+}  // namespace tessaly

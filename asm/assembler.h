@@ -16,7 +16,7 @@ inline constexpr std::size_t kLabelCapacity = 65'535;
 inline constexpr std::size_t kSourceLineCapacity = 1'000'000;
 inline constexpr std::string_view kDefaultOutputName = "PROG_TEST_00.RKP";
 
-enum class ErrorState { NoError, ErrorsReported, HeaderLengthError, LimitExceeded };
+enum class ErrorStatus { NoError, ErrorsReported, HeaderLengthError, LimitExceeded };
 
 struct LabelRecord {
     std::uint32_t value;  // word address (definition) or 1-based write position (reference)
@@ -29,13 +29,13 @@ struct CompileState {
     std::uint64_t WritePosition = 1;
     std::uint64_t FirstCodeOffset = 0;
     std::uint64_t EndOfCodePosition = 0;
-    ErrorState ErrorState = ErrorState::NoError;
+    ErrorStatus ErrorState = ErrorStatus::NoError;
     std::vector<LabelRecord> LabelDefinitions;
     std::vector<LabelRecord> LabelReferences;
     std::vector<std::string> Messages;  // in the order produced; Latin-1
 };
 
-void AssembleDataLine(CompileState& state, std::string_view line);
+void AssembleDataLine(CompileState& state, std::string_view line, int lineNumber);
 void AssembleLine(CompileState& state, std::string_view line, int lineNumber);
 
 struct CompileResult {

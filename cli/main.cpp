@@ -1,16 +1,73 @@
 // rkptool: the command line for batch work on game files and listings.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <optional>
 #include <string>
 
+#include "asm/assembler.h"
+#include "asm/verify.h"
+#include "rkp/game_info.h"
+#include "rkp/latin1.h"
 #include "isa/opcode_table.h"
+#include "rkp/listing.h"
+#include "rkp/source_file.h"
 
 namespace {
 
-int WriteStdout(const std::string& text) {
+using tessaly::Bytes;
+
+void Complain(const std::string& path, const std::string& reason) {
+    std::fprintf(stderr, "rkptool: %s: %s\n", path.c_str(), reason.c_str());
+}
+
+std::optional<Bytes> ReadWholeFile(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        Complain(path, std::strerror(errno));
+        return std::nullopt;
+    }
+    Bytes data;
+    std::uint8_t buffer[1 << 16];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) data.insert(data.end(), buffer, buffer + n);
+    bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) {
+        Complain(path, "read error");
+        return std::nullopt;
+    }
+    return data;
+}
+
+std::optional<Bytes> ReadGame(const std::string& path) {
+    auto data = ReadWholeFile(path);
+    if (data && !tessaly::HasRkpSignature(*data)) {
+        Complain(path, "not an RKP game file");
+        return std::nullopt;
+    }
+    return data;
+}
+
+int WriteStdout(std::string_view text) {
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
         std::fprintf(stderr, "rkptool: cannot write to standard output\n");
+        return 1;
+    }
+    return 0;
+}
+
+// Writes to path (atomically) or, without a path, to standard output.
+int WriteOutput(const std::string& path, std::string_view text) {
+    if (path.empty() || path == "-") return WriteStdout(text);
+    std::string error;
+    tessaly::ByteView bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    if (!tessaly::WriteFileAtomically(path, bytes, &error)) {
+        Complain(path, error);
         return 1;
     }
     return 0;
@@ -38,6 +95,44 @@ int RunOpcodes(bool byWord) {
     return WriteStdout(out);
 }
 
+int RunDisasm(const std::string& game, const std::string& output) {
+    auto data = ReadGame(game);
+    if (!data) return 1;
+    std::string listing = tessaly::BuildListing(*data);
+    data->clear();
+    data->shrink_to_fit();
+    return WriteOutput(output, listing);
+}
+
+int RunInfo(const std::string& game) {
+    auto data = ReadGame(game);
+    if (!data) return 1;
+    return WriteStdout(tessaly::DescribeGame(*data));
+}
+
+int RunAsm(const std::string& source, const std::string& output) {
+    auto data = ReadWholeFile(source);
+    if (!data) return 1;
+    std::string text = tessaly::ExpandTabs(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
+    data->clear();
+    data->shrink_to_fit();
+    std::vector<std::string> messages = tessaly::CompileAndWrite(text, output);
+    bool written = false;
+    for (const std::string& m : messages) {
+        std::fprintf(stderr, "%s\n", tessaly::Latin1ToUtf8(m).c_str());
+        if (m == tessaly::kCompileSuccessMessage) written = true;
+    }
+    return written ? 0 : 1;
+}
+
+int RunVerify(const std::string& game) {
+    auto data = ReadGame(game);
+    if (!data) return 1;
+    tessaly::VerifyReport report = tessaly::VerifyGame(*data);
+    WriteStdout(report.text);
+    return report.identical ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,7 +144,29 @@ int main(int argc, char** argv) {
     auto* opcodes = app.add_subcommand("opcodes", "Print every legal instruction text in sorted order (CR LF lines)");
     opcodes->add_flag("--by-word", byWord, "Print all 65536 words with their text, one per line, in word order");
 
+    std::string game, output, source;
+    auto* disasm = app.add_subcommand("disasm", "Write the listing of a game file (CR LF lines)");
+    disasm->add_option("GAME", game, "The game file")->required();
+    disasm->add_option("-o,--output", output, "Write the listing here instead of standard output");
+
+    auto* info = app.add_subcommand("info", "Describe a game file's header and regions, with warnings");
+    info->add_option("GAME", game, "The game file")->required();
+
+    std::string asmOutput(tessaly::kDefaultOutputName);
+    auto* assemble = app.add_subcommand("asm", "Assemble a listing or source into a game file");
+    assemble->add_option("SOURCE", source, "The source text")->required();
+    assemble->add_option("-o,--output", asmOutput, "The game file to write")->capture_default_str();
+
+    auto* verify = app.add_subcommand("verify", "Check that a game's listing assembles back into the same file");
+    verify->add_option("GAME", game, "The game file")->required();
+
     try {
+        const auto known = app.get_subcommands([](const CLI::App*) { return true; });
+        if (argc > 1 && argv[1][0] != '-' &&
+            std::none_of(known.begin(), known.end(), [&](const CLI::App* c) { return c->get_name() == argv[1]; })) {
+            std::fprintf(stderr, "rkptool: unknown command '%s' (try 'rkptool --help')\n", argv[1]);
+            return 2;
+        }
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
@@ -63,5 +180,9 @@ int main(int argc, char** argv) {
     }
 
     if (*opcodes) return RunOpcodes(byWord);
+    if (*disasm) return RunDisasm(game, output);
+    if (*info) return RunInfo(game);
+    if (*assemble) return RunAsm(source, asmOutput);
+    if (*verify) return RunVerify(game);
     return 2;
 }
