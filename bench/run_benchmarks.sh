@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# Times rkptool on the largest game the format holds (16 MiB) against tools
+# that handle input of the same size, all in one run on the same machine:
+#
+#   rkptool disasm GAME -o /dev/null   vs  xxd GAME > /dev/null
+#   rkptool asm LISTING -o OUT         vs  as SOURCE -o /dev/null
+#   rkptool verify GAME
+#
+# and checks the peak memory of disasm against 1.5 x (game size + listing size).
+# Builds nothing: pass the build folder (default build/) after building it.
+#
+#   bench/run_benchmarks.sh [BUILD_DIR]        RUNS=3 for fewer repetitions
+set -uo pipefail
+
+build=${1:-build}
+runs=${RUNS:-5}
+rkptool=$build/cli/rkptool
+make_game=$build/bench/make_big_game
+make_source=$build/bench/make_gnu_as_source
+
+die() { echo "run_benchmarks: $*" >&2; exit 2; }
+[[ $runs =~ ^[1-9][0-9]*$ ]] || die "RUNS must be a positive number, not '$runs'"
+for f in "$rkptool" "$make_game" "$make_source"; do
+  [[ -x $f ]] || die "$f: not found; build first (cmake --build $build)"
+done
+for tool in xxd as; do
+  command -v "$tool" >/dev/null || die "$tool: not installed (tools/setup.sh installs it)"
+done
+# GNU time gives the peak memory; without it only times are shown.
+gnu_time=/usr/bin/time
+[[ -x $gnu_time ]] || gnu_time=
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tessaly-bench.XXXXXX") || die "cannot create a temporary folder"
+trap 'rm -rf "$work"' EXIT
+game=$work/big.rkp
+source=$work/big.s
+listing=$work/big.lst
+
+"$make_game" "$game" || die "make_big_game failed"
+"$make_source" "$source" || die "make_gnu_as_source failed"
+
+failures=0
+
+# measure NAME STDOUT_FILE COMMAND...: runs COMMAND $runs times and sets
+# median_s (seconds, median of the wall times) and peak_kb (largest peak RSS,
+# or empty). Returns non-zero, after showing the command's messages, if any run failed.
+median_s='' peak_kb=''
+measure() {
+  local name=$1 out=$2; shift 2
+  local times=() peak=0 i start end status
+  median_s='' peak_kb=''
+  for ((i = 0; i < runs; i++)); do
+    start=$(date +%s%N)
+    if [[ -n $gnu_time ]]; then
+      "$gnu_time" -f '%M' -o "$work/rss" "$@" >"$out" 2>"$work/err"
+    else
+      "$@" >"$out" 2>"$work/err"
+    fi
+    status=$?
+    end=$(date +%s%N)
+    if ((status != 0)); then
+      echo "  $name: failed (exit $status): $*"
+      sed 's/^/    /' "$work/err" | head -5
+      failures=$((failures + 1))
+      return 1
+    fi
+    times+=($(((end - start) / 1000)))
+    if [[ -n $gnu_time ]]; then
+      local rss
+      rss=$(tail -n 1 "$work/rss")
+      ((rss > peak)) && peak=$rss
+    fi
+  done
+  local sorted
+  sorted=$(printf '%s\n' "${times[@]}" | sort -n)
+  median_s=$(sed -n "$(((runs + 1) / 2))p" <<<"$sorted" | awk '{ printf "%.3f", $1 / 1e6 }')
+  [[ -n $gnu_time ]] && peak_kb=$peak
+  return 0
+}
+
+# report NAME: one line with the last measurement.
+report() {
+  local mem=n/a
+  [[ -n $peak_kb ]] && mem=$(awk -v k="$peak_kb" 'BEGIN { printf "%.1f MiB", k / 1024 }')
+  printf '  %-40s %9s s   peak %s\n' "$1" "$median_s" "$mem"
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+
+game_size=$(stat -c %s "$game")
+echo "Game: $game_size bytes; assembler source: $(stat -c %s "$source") bytes," \
+  "$(grep -c $'^\t\\.byte' "$source") .byte lines; median of $runs runs"
+echo
+
+# A writer that saves through a temporary file and a rename would, run as
+# root, replace /dev/null itself with a regular file. Try the output option
+# on a FIFO first: only if it is still a FIFO afterwards is /dev/null safe.
+writes_through_special_files() {
+  local fifo=$work/probe.fifo reader safe=1
+  mkfifo "$fifo" || return 1
+  cat "$fifo" >/dev/null &
+  reader=$!
+  timeout 120 "$rkptool" disasm "$game" -o "$fifo" >/dev/null 2>&1
+  [[ -p $fifo ]] || safe=0
+  kill "$reader" 2>/dev/null
+  wait "$reader" 2>/dev/null
+  rm -f "$fifo"
+  ((safe))
+}
+
+echo "Disassembly"
+disasm_s='' xxd_s='' disasm_kb='' listing_size=''
+if "$rkptool" disasm "$game" -o "$listing" 2>"$work/err"; then
+  listing_size=$(stat -c %s "$listing")
+  disasm_out=/dev/null
+  if ! writes_through_special_files; then
+    echo "  rkptool disasm -o replaces a FIFO instead of writing into it, so it would replace"
+    echo "  /dev/null too: timing with an ordinary file in the temporary folder instead"
+    failures=$((failures + 1))
+    disasm_out=$work/timed.lst
+  fi
+  if measure "rkptool disasm" /dev/null "$rkptool" disasm "$game" -o "$disasm_out"; then
+    report "rkptool disasm GAME -o $([[ $disasm_out == /dev/null ]] && echo /dev/null || echo FILE)"
+    disasm_s=$median_s disasm_kb=$peak_kb
+  fi
+else
+  echo "  rkptool disasm: failed: $(head -c 300 "$work/err")"
+  failures=$((failures + 1))
+fi
+if measure "xxd" /dev/null xxd "$game"; then
+  report "xxd GAME > /dev/null"
+  xxd_s=$median_s
+fi
+if [[ -n $disasm_s && -n $xxd_s ]]; then
+  echo "  time ratio xxd / disasm: $(ratio "$xxd_s" "$disasm_s")  (above 1: disasm is faster)"
+fi
+if [[ -n $disasm_kb && -n $listing_size ]]; then
+  limit_kb=$(((game_size + listing_size) * 3 / 2 / 1024))
+  verdict=within
+  ((disasm_kb > limit_kb)) && verdict=OVER
+  echo "  disasm peak memory: $disasm_kb KiB against 1.5 x (game $game_size + listing $listing_size bytes)" \
+    "= $limit_kb KiB: $verdict"
+  [[ $verdict == OVER ]] && failures=$((failures + 1))
+fi
+echo
+
+echo "Assembly"
+asm_s='' as_s=''
+if [[ -n $listing_size ]]; then
+  if measure "rkptool asm" /dev/null "$rkptool" asm "$listing" -o "$work/out.rkp"; then
+    report "rkptool asm LISTING -o OUT"
+    asm_s=$median_s
+    if cmp -s "$game" "$work/out.rkp"; then
+      echo "  the assembled game equals the original"
+    else
+      echo "  the assembled game DIFFERS from the original"
+      failures=$((failures + 1))
+    fi
+  fi
+else
+  echo "  rkptool asm: skipped, no listing"
+fi
+if measure "as" /dev/null as "$source" -o /dev/null; then
+  report "as SOURCE -o /dev/null"
+  as_s=$median_s
+fi
+if [[ -n $asm_s && -n $as_s ]]; then
+  echo "  time ratio as / asm: $(ratio "$as_s" "$asm_s")  (above 1: asm is faster)"
+fi
+echo
+
+echo "Verification"
+if measure "rkptool verify" /dev/null "$rkptool" verify "$game"; then
+  report "rkptool verify GAME"
+fi
+
+if ((failures)); then
+  echo
+  echo "$failures step(s) failed"
+  exit 1
+fi
