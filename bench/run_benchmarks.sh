@@ -112,15 +112,17 @@ echo "Disassembly"
 disasm_s='' xxd_s='' disasm_kb='' listing_size=''
 if "$rkptool" disasm "$game" -o "$listing" 2>"$work/err"; then
   listing_size=$(stat -c %s "$listing")
-  disasm_out=/dev/null
+  disasm=("$rkptool" disasm "$game" -o /dev/null)
+  shown="rkptool disasm GAME -o /dev/null"
   if ! writes_through_special_files; then
     echo "  rkptool disasm -o replaces a FIFO instead of writing into it, so it would replace"
-    echo "  /dev/null too: timing with an ordinary file in the temporary folder instead"
+    echo "  /dev/null too: timing its standard output into /dev/null instead"
     failures=$((failures + 1))
-    disasm_out=$work/timed.lst
+    disasm=("$rkptool" disasm "$game")
+    shown="rkptool disasm GAME > /dev/null"
   fi
-  if measure "rkptool disasm" /dev/null "$rkptool" disasm "$game" -o "$disasm_out"; then
-    report "rkptool disasm GAME -o $([[ $disasm_out == /dev/null ]] && echo /dev/null || echo FILE)"
+  if measure "rkptool disasm" /dev/null "${disasm[@]}"; then
+    report "$shown"
     disasm_s=$median_s disasm_kb=$peak_kb
   fi
 else
