@@ -23,23 +23,44 @@ std::string LineTag(int lineNumber) {
     return buf;
 }
 
-// Case-insensitive (ASCII) search for an ASCII needle; npos when absent.
+// Case-insensitive (ASCII) search for an upper-case ASCII needle; npos when
+// absent. Needles ending in punctuation are found through that last
+// character, which memchr finds quickly.
 std::size_t FindNoCase(std::string_view hay, std::string_view needle, std::size_t from = 0) {
-    if (needle.size() > hay.size()) return std::string_view::npos;
-    for (std::size_t i = from; i + needle.size() <= hay.size(); ++i) {
-        std::size_t k = 0;
-        while (k < needle.size() && UpperAscii(hay[i + k]) == needle[k]) ++k;
-        if (k == needle.size()) return i;
+    if (needle.empty() || needle.size() > hay.size()) return std::string_view::npos;
+    auto matchesAt = [&](std::size_t i) {
+        for (std::size_t k = 0; k < needle.size(); ++k)
+            if (UpperAscii(hay[i + k]) != needle[k]) return false;
+        return true;
+    };
+    const char last = needle.back();
+    if (last < 'A' || last > 'Z') {
+        std::size_t at = from + needle.size() - 1;
+        while (at < hay.size()) {
+            const void* hit = std::memchr(hay.data() + at, last, hay.size() - at);
+            if (!hit) return std::string_view::npos;
+            at = static_cast<std::size_t>(static_cast<const char*>(hit) - hay.data());
+            if (matchesAt(at + 1 - needle.size())) return at + 1 - needle.size();
+            ++at;
+        }
+        return std::string_view::npos;
     }
+    for (std::size_t i = from; i + needle.size() <= hay.size(); ++i)
+        if (matchesAt(i)) return i;
     return std::string_view::npos;
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
+// Digit values by character, -1 for anything that is not a hexadecimal digit.
+constexpr std::array<std::int8_t, 256> kHexDigitValue = [] {
+    std::array<std::int8_t, 256> v{};
+    v.fill(-1);
+    for (int c = '0'; c <= '9'; ++c) v[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - '0');
+    for (int c = 'A'; c <= 'F'; ++c) v[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'A' + 10);
+    for (int c = 'a'; c <= 'f'; ++c) v[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'a' + 10);
+    return v;
+}();
+
+int HexValue(char c) { return kHexDigitValue[static_cast<unsigned char>(c)]; }
 
 // The value of the hexadecimal digits at the start of text, stopping at the
 // first other character.
@@ -202,11 +223,21 @@ void AssembleDataLine(CompileState& state, std::string_view line, int lineNumber
     std::size_t amp = line.find("&H");
     if (amp == std::string_view::npos) return;  // no "&H": the line carries no bytes
     std::string_view data = TrimBlanks(line.substr(amp + 2));
+    const std::uint64_t count = (data.size() + 1) / 2;
+    if (count == 0) return;
+    // Make room once; PutByte stops the run if the last byte would not fit.
+    if (!PutByte(state, state.WritePosition + count - 1, ' ', lineNumber)) return;
+    std::uint8_t* out = state.OutputImage.data() + (state.WritePosition - 1);
     for (std::size_t i = 0; i < data.size(); i += 2) {
-        std::uint32_t value = HexPrefixValue(data.substr(i, 2));
-        if (!PutByte(state, state.WritePosition, static_cast<std::uint8_t>(value), lineNumber)) return;
-        ++state.WritePosition;
+        int hi = HexValue(data[i]);
+        if (hi < 0) *out++ = 0;
+        else if (i + 1 >= data.size()) *out++ = static_cast<std::uint8_t>(hi);
+        else {
+            int lo = HexValue(data[i + 1]);
+            *out++ = static_cast<std::uint8_t>(lo < 0 ? hi : hi * 16 + lo);
+        }
     }
+    state.WritePosition += count;
 }
 
 void AssembleLine(CompileState& state, std::string_view line, int lineNumber) {

@@ -46,15 +46,34 @@ int RowOf(std::string_view upperWord) {
     return it != keys.end() && it->first == key ? it->second : 0;
 }
 
-// Upper-cased SortedOpcodes entries, each with the blank the rule appends, and
-// for every text from a blank (followed by something else) through a later
-// comma, the entries that contain it. Any first operand field is a blank, a
-// text that does not begin with a blank, and a comma, so an entry that
-// contains it is always listed under that exact text.
+// Upper-cased SortedOpcodes entries, each with the blank the rule appends,
+// and two candidate lists that hold every entry that could match:
+//  - by first operand field: for every text from a blank (followed by
+//    something else) through a later comma, the entries that contain it. Any
+//    first field is a blank, a text that does not begin with a blank, and a
+//    comma, so an entry that contains it is always listed under that text.
+//  - by both fields, for the usual second field that ends in its only blank:
+//    such a field occurs in an entry exactly where one of the entry's commas
+//    starts a text running to the next blank, so the pairs of those texts
+//    with the first-field texts list every entry that contains both.
+// Each candidate is still checked by the full rule.
 struct EntryIndex {
-    std::vector<std::string> upperEntries;  // index 0 .. SortedOpcodeCount + 2 (empty slots too)
+    std::vector<std::string> upperEntries;  // index 0 .. end marker (empty slots too)
     std::unordered_map<std::string, std::vector<int>> byFirstOperand;
+    std::unordered_map<std::string, std::vector<int>> byBothOperands;
 };
+
+void AddCandidate(std::vector<int>& list, int j) {
+    if (list.empty() || list.back() != j) list.push_back(j);
+}
+
+std::string PairKey(std::string_view first, std::string_view second) {
+    std::string key;
+    key.reserve(first.size() + second.size() + 1);
+    key.append(first).push_back('\n');
+    key.append(second);
+    return key;
+}
 
 const EntryIndex& Entries() {
     static const std::unique_ptr<EntryIndex> index = [] {
@@ -64,15 +83,23 @@ const EntryIndex& Entries() {
         // The scan of the last block reaches the end marker's index, past the
         // last entry: those slots are empty.
         x->upperEntries.resize(static_cast<std::size_t>(CommandIndexStart(kCommandIndexRows + 1) + 1), " ");
+        std::vector<std::string> firsts, seconds;
         for (int j = 0; j < count; ++j) {
             std::string e = UpperLatin1(SortedOpcodes(t, j)) + ' ';
+            firsts.clear();
+            seconds.clear();
             for (std::size_t i = 0; i + 1 < e.size(); ++i) {
-                if (e[i] != ' ' || e[i + 1] == ' ') continue;
-                for (std::size_t c = i + 1; c < e.size(); ++c) {
-                    if (e[c] != ',') continue;
-                    auto& list = x->byFirstOperand[e.substr(i, c - i + 1)];
-                    if (list.empty() || list.back() != j) list.push_back(j);
+                if (e[i] == ',') {
+                    std::size_t blank = e.find(' ', i);
+                    seconds.push_back(e.substr(i, blank - i + 1));
                 }
+                if (e[i] != ' ' || e[i + 1] == ' ') continue;
+                for (std::size_t c = i + 1; c < e.size(); ++c)
+                    if (e[c] == ',') firsts.push_back(e.substr(i, c - i + 1));
+            }
+            for (const std::string& f : firsts) {
+                AddCandidate(x->byFirstOperand[f], j);
+                for (const std::string& sec : seconds) AddCandidate(x->byBothOperands[PairKey(f, sec)], j);
             }
             x->upperEntries[static_cast<std::size_t>(j)] = std::move(e);
         }
@@ -171,8 +198,10 @@ std::optional<std::uint16_t> LookUpWord(int row, std::string_view mnemonic, cons
     if (fields.second.empty()) return std::nullopt;  // an empty second field never matches
     const EntryIndex& index = Entries();
     const std::string first = UpperLatin1(fields.first), second = UpperLatin1(fields.second);
-    auto it = index.byFirstOperand.find(first);
-    if (it == index.byFirstOperand.end()) return std::nullopt;
+    const bool secondEndsInItsOnlyBlank = second.back() == ' ' && second.find(' ') == second.size() - 1;
+    const auto& map = secondEndsInItsOnlyBlank ? index.byBothOperands : index.byFirstOperand;
+    auto it = map.find(secondEndsInItsOnlyBlank ? PairKey(first, second) : first);
+    if (it == map.end()) return std::nullopt;
     const int a = CommandIndexStart(row), b = CommandIndexStart(row + 1);
     const std::vector<int>& list = it->second;
     for (auto j = std::lower_bound(list.begin(), list.end(), a); j != list.end() && *j <= b; ++j) {

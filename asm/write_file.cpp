@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -15,9 +16,34 @@ bool WriteFileAtomically(const std::string& path, ByteView bytes, std::string* e
         if (error) *error = what;
         return false;
     };
+    // A device or pipe (say /dev/null) is written as it is: renaming over it
+    // would replace it with a plain file.
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        if (S_ISDIR(info.st_mode)) return fail("is a directory");
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f) return fail(std::strerror(errno));
+        bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        ok = (std::fclose(f) == 0) && ok;
+        return ok ? true : fail(std::strerror(errno));
+    }
+    // Through a symbolic link, the file it names is replaced, not the link.
+    std::string target = path;
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+        target = resolved;
+        std::free(resolved);
+    } else if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        char link[4096];
+        ssize_t n = ::readlink(path.c_str(), link, sizeof link - 1);
+        if (n > 0) {
+            target.assign(link, static_cast<std::size_t>(n));
+            std::size_t slash = path.rfind('/');
+            if (target[0] != '/' && slash != std::string::npos) target = path.substr(0, slash + 1) + target;
+        }
+    }
     // The temporary file sits beside the target so that the rename cannot
     // cross file systems.
-    std::string temp = path + ".XXXXXX";
+    std::string temp = target + ".XXXXXX";
     int fd = mkstemp(temp.data());
     if (fd < 0) return fail(std::strerror(errno));
     const std::uint8_t* data = bytes.data();
@@ -43,7 +69,7 @@ bool WriteFileAtomically(const std::string& path, ByteView bytes, std::string* e
         ::unlink(temp.c_str());
         return fail(why);
     }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    if (std::rename(temp.c_str(), target.c_str()) != 0) {
         std::string why = std::strerror(errno);
         ::unlink(temp.c_str());
         return fail(why);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 
 #include "asm/assembler.h"
 #include "asm/verify.h"
@@ -25,14 +26,18 @@ void Complain(const std::string& path, const std::string& reason) {
     std::fprintf(stderr, "rkptool: %s: %s\n", path.c_str(), reason.c_str());
 }
 
-std::optional<Bytes> ReadWholeFile(const std::string& path) {
+// Reads a whole file in one piece, into any contiguous byte container.
+template <typename Container>
+std::optional<Container> ReadWholeFileAs(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
         Complain(path, std::strerror(errno));
         return std::nullopt;
     }
-    Bytes data;
-    std::uint8_t buffer[1 << 16];
+    Container data;
+    struct stat info;
+    if (::fstat(fileno(f), &info) == 0 && S_ISREG(info.st_mode)) data.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[1 << 16];
     std::size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) data.insert(data.end(), buffer, buffer + n);
     bool failed = std::ferror(f) != 0;
@@ -43,6 +48,8 @@ std::optional<Bytes> ReadWholeFile(const std::string& path) {
     }
     return data;
 }
+
+std::optional<Bytes> ReadWholeFile(const std::string& path) { return ReadWholeFileAs<Bytes>(path); }
 
 std::optional<Bytes> ReadGame(const std::string& path) {
     auto data = ReadWholeFile(path);
@@ -111,12 +118,10 @@ int RunInfo(const std::string& game) {
 }
 
 int RunAsm(const std::string& source, const std::string& output) {
-    auto data = ReadWholeFile(source);
-    if (!data) return 1;
-    std::string text = tessaly::ExpandTabs(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
-    data->clear();
-    data->shrink_to_fit();
-    std::vector<std::string> messages = tessaly::CompileAndWrite(text, output);
+    auto text = ReadWholeFileAs<std::string>(source);
+    if (!text) return 1;
+    if (text->find('\t') != std::string::npos) *text = tessaly::ExpandTabs(*text);
+    std::vector<std::string> messages = tessaly::CompileAndWrite(*text, output);
     bool written = false;
     for (const std::string& m : messages) {
         std::fprintf(stderr, "%s\n", tessaly::Latin1ToUtf8(m).c_str());

@@ -5,11 +5,15 @@
 namespace tessaly {
 
 std::string ExpandTabs(std::string_view text) {
+    if (text.find('\t') == std::string_view::npos) return std::string(text);
     std::string out;
     out.reserve(text.size() + 7 * static_cast<std::size_t>(std::count(text.begin(), text.end(), '\t')));
-    for (char c : text) {
-        if (c == '\t') out.append(8, ' ');
-        else out.push_back(c);
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t tab = text.find('\t', start);
+        if (tab == std::string_view::npos) tab = text.size();
+        out.append(text.substr(start, tab - start));
+        if (tab < text.size()) out.append(8, ' ');
+        start = tab + 1;
     }
     return out;
 }

@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   qt6-base-dev libqscintilla2-qt6-dev
   clang libclang-rt-14-dev
-  xvfb xauth xxd binutils
+  xvfb xauth xxd binutils time
 )
 
 missing=()
