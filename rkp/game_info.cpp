@@ -105,7 +105,7 @@ std::string DescribeGame(ByteView file) {
     } else if (rock + 4 > size || file[rock] != 'R' || file[rock + 1] != 'O' || file[rock + 2] != 'C' || file[rock + 3] != 'K') {
         warnings.push_back("\"ROCK\" is not at POSITION_TEXT_'ROCK'");
     } else if (rock + 4 < size) {
-        warnings.push_back(Format("%llu bytes follow \"ROCK\" (the listing leaves them out)", (unsigned long long)(size - rock - 4)));
+        warnings.push_back(Format("%llu byte(s) follow \"ROCK\" (the listing leaves them out)", (unsigned long long)(size - rock - 4)));
     }
 
     out += "\nWarnings:\n";
