@@ -46,6 +46,10 @@ inline bool IsLegalWord(const OpcodeTables& t, std::uint16_t word) {
     return OpcodeTable(t, word) != kIllegalText;
 }
 
+// Writes word's 30-character SortedOpcodes entry: its text padded to 26
+// characters and the word in four upper-case hex digits.
+void FormatSortedEntry(const OpcodeTables& t, std::uint16_t word, char* entry);
+
 // The word carried in the last four characters of a SortedOpcodes entry.
 std::uint16_t SortedEntryWord(std::string_view entry);
 

@@ -1,0 +1,242 @@
+#include "isa/opcode_families.h"
+
+#include <array>
+#include <cstring>
+#include <string_view>
+
+namespace tessaly {
+namespace {
+
+// Operand legend used by the family rows below:
+//   R  register "r0".."r15"            E  register pair "r0.e".."r15.e"
+//   C  control register by name        S  signed small immediate "+0".."-8"
+//   D  two decimal digits "00".."15"   X  byte immediate "#00H".."#FFH"
+//   N  nibble immediate "#0H".."#0FH"  O  branch offset "(+0000)"
+
+constexpr std::array<std::string_view, 32> kControlRegisters = {
+    "%fmode",  "%tc",      "%imask",   "%ip0",      "%ip1",      "%loop0",   "%loop1",    "%guard",
+    "%hwflag", "%ireq",    "c10_Error", "c11_Error", "%vitr",     "c13_Error", "%amode",   "%smode",
+    "%pc",     "%rpc",     "%tpc",     "%cb0_beg",  "%cb1_beg",  "%cb0_end", "%cb1_end",  "%timer0",
+    "%timer1", "%loop2",   "%loop3",   "c27_Error", "c28_Error", "c30_Error", "%dei",     "%ded",
+};
+
+constexpr std::array<std::string_view, 16> kArithmetic = {
+    "ADD", "CMP", "SHLL", "SHRL", "SHLA", "SHRA", "SUB", "NORM",
+    "AND", "OR",  "XOR",  "NOT",  "ABS",  "MIN",  "MAX", "NEG",
+};
+constexpr std::array<std::string_view, 16> kArithmeticPair = {
+    "ADD.e", "CMP.e", "SHLL.e", "SHRL.e", "SHLA.e", "SHRA.e", "SUB.e", "NORM.e",
+    "AND.e", "OR.e",  "XOR.e",  "NOT.e",  "ABS.e",  "MIN.e",  "MAX.e", "NEG.e",
+};
+constexpr std::array<std::string_view, 16> kMultiplyRow = {
+    "MAC.A", "MACN.A", "MUL.A", "MULN.A", "MAC2.A", "CMACR.A", "DMAC.A", "CMACI.A",
+    "MAC.B", "MACN.B", "MUL.B", "MULN.B", "MAC2.B", "CMACR.B", "DMAC.B", "CMACI.B",
+};
+constexpr std::array<std::string_view, 10> kConditionalBranches = {
+    "BZ", "BNZ", "BGE", "BLT", "BGT", "BLE", "BOV", "BNOV", "BC", "BNC",
+};
+constexpr std::array<std::string_view, 4> kLoops = {"AGN2", "AGN3", "AGN0", "AGN1"};  // 4C..4F
+constexpr std::array<std::string_view, 4> kBitOps = {"BITC", "BITS", "BITI", "BITT"};  // A8.., AC..
+constexpr std::array<std::string_view, 4> kShifts = {"SHLL", "SHRL", "SHLA", "SHRA"};    // A2..A5
+constexpr std::array<std::string_view, 4> kPairShifts = {"SHLL.e", "SHRL.e", "SHLA.e", "SHLA.e"};  // B2..B5
+constexpr std::array<std::string_view, 4> kShiftMarks = {"<<", ">>", "<<", ">>"};
+// The B5 row repeats the B4 row, left shift included.
+constexpr std::array<std::string_view, 4> kPairShiftMarks = {"<<", ">>", "<<", "<<"};
+
+// Row E0..EF: mnemonic and whether its operands are single registers (else pairs).
+struct ERow {
+    std::string_view mnemonic;
+    bool singleRegisters;
+};
+constexpr std::array<ERow, 16> kERow = {{
+    {"VIT_A", false}, {"VIT_B", false}, {"PADD.a", false}, {"PSUB.a", false},
+    {"IMUL.a", true}, {"CMULR.a", false}, {"DMUL.a", false}, {"CMULI.a", false},
+    {"", false}, {"", false},  // E8, E9 illegal
+    {"PADD.b", false}, {"PSUB.b", false}, {"IMUL.b", true}, {"CMULR.b", false},
+    {"DMUL.b", false}, {"CMULI.b", false},
+}};
+
+// Load/store second digit k: mnemonic (store, load) and operand form.
+enum class MemForm { Plain, Indexed, PairFirstStep, PairSecondStep, Step, PairSecond };
+struct MemRow {
+    std::string_view store, load;
+    MemForm storeForm, loadForm;
+    std::string_view suffix;  // step or index text
+};
+constexpr std::array<MemRow, 16> kMemory = {{
+    {"ST", "LD", MemForm::Plain, MemForm::Plain, ""},
+    {"ST", "LD", MemForm::Indexed, MemForm::Indexed, ",[1]"},
+    {"ST", "LD", MemForm::Indexed, MemForm::Indexed, ",[2]"},
+    {"ST", "LD", MemForm::Indexed, MemForm::Indexed, ",[3]"},
+    {"ST", "LD", MemForm::Indexed, MemForm::Indexed, ",[-4]"},
+    {"ST", "LD", MemForm::Indexed, MemForm::Indexed, ",[-3]"},
+    {"ST", "LD", MemForm::Indexed, MemForm::Indexed, ",[-2]"},
+    {"ST", "LD", MemForm::Indexed, MemForm::Indexed, ",[-1]"},
+    {"STDU", "LDDU", MemForm::PairFirstStep, MemForm::PairSecondStep, ",2"},
+    {"STU", "LDU", MemForm::Step, MemForm::Step, ",1"},
+    {"STU", "LDU", MemForm::Step, MemForm::Step, ",2"},
+    {"STDU", "LDDU", MemForm::PairFirstStep, MemForm::PairSecondStep, ",-2"},
+    {"STX", "LDX", MemForm::PairSecond, MemForm::PairSecond, ""},
+    {"STXU", "LDXU", MemForm::PairSecond, MemForm::PairSecond, ""},
+    {"STU", "LDU", MemForm::Step, MemForm::Step, ",-2"},
+    {"STU", "LDU", MemForm::Step, MemForm::Step, ",-1"},
+}};
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+// A text under construction in one OpcodeTable slot.
+struct Text {
+    char s[kOpcodeSlot];
+    int n = 0;
+
+    Text& Add(std::string_view v) {
+        std::memcpy(s + n, v.data(), v.size());
+        n += static_cast<int>(v.size());
+        return *this;
+    }
+    Text& Ch(char c) {
+        s[n++] = c;
+        return *this;
+    }
+    Text& Mnemonic(std::string_view m) {
+        Add(m);
+        while (n < 8) s[n++] = ' ';
+        return *this;
+    }
+    Text& Dec(int v) {  // no leading zero
+        if (v >= 10) Ch(static_cast<char>('0' + v / 10));
+        return Ch(static_cast<char>('0' + v % 10));
+    }
+    Text& R(int f) { return Ch('r').Dec(f); }
+    Text& E(int f) { return R(f).Add(".e"); }
+    Text& C(int n) { return Add(kControlRegisters[static_cast<std::size_t>(n)]); }
+    Text& S(int f) { return f < 8 ? Ch('+').Dec(f) : Ch('-').Dec(16 - f); }
+    Text& D(int f) { return Ch(static_cast<char>('0' + f / 10)).Ch(static_cast<char>('0' + f % 10)); }
+    Text& X(int v) { return Ch('#').Ch(kHex[v >> 4]).Ch(kHex[v & 15]).Ch('H'); }
+    Text& N(int f, bool letterWithoutH) {
+        Ch('#');
+        if (f < 10) return Ch(static_cast<char>('0' + f)).Ch('H');
+        Ch('0').Ch(kHex[f]);
+        return letterWithoutH ? *this : Ch('H');
+    }
+    Text& O(int v) {
+        Ch(v < 0 ? '-' : '+');
+        int a = v < 0 ? -v : v;
+        return Ch(static_cast<char>('0' + a / 1000))
+            .Ch(static_cast<char>('0' + a / 100 % 10))
+            .Ch(static_cast<char>('0' + a / 10 % 10))
+            .Ch(static_cast<char>('0' + a % 10));
+    }
+    Text& Branch(std::string_view m, int v) { return Mnemonic(m).Add("LB:     (").O(v).Ch(')'); }
+    Text& PadListed() {  // listed entries are padded to 23 characters
+        while (n < 23) s[n++] = ' ';
+        return *this;
+    }
+};
+
+void Store(OpcodeTables& t, int word, const Text& text) {
+    std::memcpy(t.opcodeText.data() + word * kOpcodeSlot, text.s, static_cast<std::size_t>(text.n));
+    t.opcodeLength[static_cast<std::size_t>(word)] = static_cast<std::uint8_t>(text.n);
+}
+
+// Applies every instruction family in ascending order of its word range.
+void FillFamilies(OpcodeTables& t) {
+    for (int w = 0; w < kWordCount; ++w) {
+        const int hi = w >> 8, lo = w & 0xFF, a = (w >> 4) & 15, b = w & 15, k = hi & 15;
+        Text x;
+        switch (hi >> 4) {
+            case 0x0:
+            case 0x1: {
+                int field = w & 0xFFF;
+                x.Branch(hi < 0x10 ? "BR" : "CALL", field >= 2048 ? field - 4096 : field);
+                break;
+            }
+            case 0x2: x.Mnemonic("MOVL").R(k).Ch(',').X(lo); break;
+            case 0x3: x.Mnemonic("MOVH").R(k).Ch(',').X(lo); break;
+            case 0x4:
+                if (k <= 9) x.Branch(kConditionalBranches[k], lo >= 128 ? lo - 256 : lo);
+                else if (k >= 0xC) x.Branch(kLoops[k - 0xC], lo - 256);
+                break;
+            case 0x5: x.Mnemonic(kMultiplyRow[k]).R(a).Ch(',').R(b); break;
+            case 0x6:
+            case 0x7: {
+                const MemRow& row = kMemory[k];
+                bool store = hi < 0x70;
+                x.Mnemonic(store ? row.store : row.load);
+                switch (store ? row.storeForm : row.loadForm) {
+                    case MemForm::Plain:
+                    case MemForm::Indexed:
+                    case MemForm::Step: x.R(a).Ch(',').R(b); break;
+                    case MemForm::PairFirstStep: x.E(a).Ch(',').R(b); break;
+                    case MemForm::PairSecondStep:
+                    case MemForm::PairSecond: x.R(a).Ch(',').E(b); break;
+                }
+                x.Add(row.suffix);
+                break;
+            }
+            case 0x8: x.Mnemonic(kArithmetic[k]).R(a).Ch(',').R(b); break;
+            case 0x9: {
+                bool shiftRow = k >= 2 && k <= 5;
+                if (shiftRow ? lo != 0xFF : (b & 1) == 0) x.Mnemonic(kArithmeticPair[k]).E(a).Ch(',').E(b);
+                break;
+            }
+            case 0xA:
+                if (k <= 1) x.Mnemonic(k == 0 ? "ADD" : "CMP").R(a).Ch(',').S(b);
+                else if (k <= 5) x.Mnemonic(kShifts[k - 2]).R(a).Ch(',').Add(kShiftMarks[k - 2]).D(b);
+                else if (k == 6) x.Mnemonic("MOV").R(a).Ch(',').S(b);
+                else if (k == 7) x.Mnemonic("CALL").R(a);
+                else if (k <= 0xB) x.Mnemonic(kBitOps[k - 8]).R(a).Ch(',').D(b);
+                else x.Mnemonic(kBitOps[k - 0xC]).C(a).Ch(',').N(b, a == 10 || a == 11 || a == 13).PadListed();
+                break;
+            case 0xB:
+                if (k == 0 || k == 6 || k == 7) {
+                    if ((a & 1) == 0)
+                        x.Mnemonic(k == 0 ? "ROUND.e" : k == 6 ? "ADDC.e" : "SUBC.e")
+                            .E(a).Ch(',').E(b).Dec(a).Add(".e").PadListed();
+                } else if (k == 1) {
+                    x.Mnemonic("CMP.e").E(a).Ch(',').S(b);
+                } else if (k <= 5) {
+                    x.Mnemonic(kPairShifts[k - 2]).E(a).Ch(',').Add(kPairShiftMarks[k - 2]).D(b);
+                } else if (k <= 0xB) {
+                    int n = (w >> 4) & 0x1F;
+                    if (k <= 9) x.Mnemonic("MOV").R(b).Ch(',').C(n).PadListed();
+                    else x.Mnemonic("MOV").C(n).Ch(',').R(b).PadListed();
+                } else if (k == 0xC) {
+                    x.Mnemonic("MOV").R(a).Ch(',').R(b);
+                } else if (k == 0xF && (lo == 1 || lo == 2)) {
+                    x.Add(lo == 1 ? "RET" : "RETI").PadListed();
+                }
+                break;
+            case 0xC:
+                if (k == 0) x.Mnemonic("REVB").R(a).Ch(',').D(b);
+                else if (k == 0xF) x.Add("NOP");
+                break;
+            case 0xD: x.Mnemonic(k < 8 ? "MOVL" : "MOVH").C(k & 7).Ch(',').X(lo); break;
+            case 0xE: {
+                const ERow& row = kERow[k];
+                if (row.mnemonic.empty()) break;
+                x.Mnemonic(row.mnemonic);
+                if (row.singleRegisters) x.R(a).Ch(',').R(b);
+                else x.E(a).Ch(',').E(b);
+                break;
+            }
+            default: break;  // F0..FF: no instructions
+        }
+        if (x.n > 0) Store(t, w, x);
+    }
+}
+
+}  // namespace
+
+void FillOpcodeTable(OpcodeTables& t) {
+    t.opcodeLength.fill(0);
+    FillFamilies(t);
+    // Every word no family claimed keeps the illegal text.
+    for (int w = 0; w < kWordCount; ++w) {
+        if (t.opcodeLength[static_cast<std::size_t>(w)] != 0) continue;
+        std::memcpy(t.opcodeText.data() + w * kOpcodeSlot, kIllegalText.data(), kIllegalText.size());
+        t.opcodeLength[static_cast<std::size_t>(w)] = static_cast<std::uint8_t>(kIllegalText.size());
+    }
+}
+
+}  // namespace tessaly
