@@ -1,0 +1,526 @@
+#include "shell/platform/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <filesystem>
+#include <system_error>
+
+#include "asm/assembler.h"
+#include "isa/opcode_table.h"
+#include "shell/command_list.h"
+#include "shell/file_commands.h"
+#include "shell/platform/message_list.h"
+#include "shell/platform/preview_picture.h"
+#include "shell/platform/search_field.h"
+#include "shell/platform/source_editor.h"
+#include "shell/search.h"
+
+// The icon lives in a resource of this static library; it has to be
+// registered by name before use.
+static void InitShellResources() { Q_INIT_RESOURCE(tessaly); }
+
+namespace tessaly {
+
+namespace {
+
+// The virtual-key code the key filter knows a Qt key by; 0 for keys it has no use for.
+int VirtualKey(int key) {
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return key;
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return key;
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 112 + (key - Qt::Key_F1);
+    switch (key) {
+    case Qt::Key_Backspace: return kVkBack;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return kVkTab;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return kVkReturn;
+    case Qt::Key_Shift: return 16;
+    case Qt::Key_Control: return 17;
+    case Qt::Key_Alt: return 18;
+    case Qt::Key_Escape: return kVkEscape;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_End: return kVkEnd;
+    case Qt::Key_Home: return kVkHome;
+    case Qt::Key_Left: return kVkLeft;
+    case Qt::Key_Up: return kVkUp;
+    case Qt::Key_Right: return kVkRight;
+    case Qt::Key_Down: return kVkDown;
+    case Qt::Key_Insert: return kVkInsert;
+    case Qt::Key_Delete: return 46;
+    default: return 0;
+    }
+}
+
+// A key that, besides its key-down, types a character into the field.
+bool TypesCharacter(const QKeyEvent* key) {
+    const Qt::KeyboardModifiers mods = key->modifiers();
+    if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Backspace) return true;
+    const QString text = key->text();
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
+}
+
+QFont WindowFont(int pointSize) {
+    const QString family = QString::fromLatin1(kWindowFontFamily);
+    QFont font = QFontDatabase::families().contains(family) ? QFont(family)
+                                                             : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(pointSize);
+    font.setStyleHint(QFont::TypeWriter);
+    return font;
+}
+
+DialogBaseUnits BaseUnitsOf(const QFont& font) {
+    const QFontMetrics metrics(font);
+    const int alphabet = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return {(alphabet / 26 + 1) / 2, metrics.height()};
+}
+
+QString Latin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::filesystem::path FilePath(const QString& path) { return std::filesystem::path(QFile::encodeName(path).toStdString()); }
+
+}  // namespace
+
+MainWindow::MainWindow(Platform platform, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      platform_(std::move(platform)) {
+    InitShellResources();
+    shell_.FocusFieldId = kSourceEditorId;
+    fontPointSize_ = FontPointSizeForScreenWidth(platform_.screenWidth);
+    const QFont font = WindowFont(fontPointSize_);
+    setFont(font);
+    units_ = BaseUnitsOf(font);
+
+    setWindowTitle(Latin1(kProgramCaption));
+    QIcon icon;
+    const QPixmap picture(QStringLiteral(":/icons/ROCKCHIP"));
+    icon.addPixmap(picture);
+    icon.addPixmap(picture.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    setWindowIcon(icon);
+
+    const PixelRect client = MapDialogRect(kClientArea, units_);
+    setFixedSize(client.width, client.height);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(client.width / 2, client.height / 2));
+
+    CreateControls();
+    messageList_->Clear();
+    qApp->installEventFilter(this);
+}
+
+MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
+
+void MainWindow::CreateControls() {
+    QWidget* previous = nullptr;
+    for (const ControlSpec& spec : ControlTable()) {
+        QWidget* control = nullptr;
+        const QString text = Latin1(spec.text);
+        switch (spec.kind) {
+        case ControlKind::LineField:
+            if (spec.id == kSearchFieldId) {
+                searchField_ = new SearchField(this);
+                control = searchField_;
+                connect(searchField_, &SearchField::focusReceived, this,
+                        [this] { OnCommand(kSearchFieldId, kNotifySetFocus); });
+                connect(searchField_, &QLineEdit::textChanged, this,
+                        [this] { OnCommand(kSearchFieldId, kNotifyUpdate); });
+                connect(searchField_, &QLineEdit::cursorPositionChanged, this, [this] { ScheduleTick(); });
+                connect(searchField_, &QLineEdit::selectionChanged, this, [this] { ScheduleTick(); });
+            } else {
+                focusSink_ = new QLineEdit(text, this);
+                control = focusSink_;
+                focusSink_->installEventFilter(this);
+            }
+            break;
+        case ControlKind::MultiLineField:
+            editor_ = new SourceEditor(this);
+            editor_->ApplyFont(font());
+            control = editor_;
+            connect(editor_, &SourceEditor::focusReceived, this, [this] { OnCommand(kSourceEditorId, kNotifySetFocus); });
+            connect(editor_, &SourceEditor::textChanged, this, [this] { OnCommand(kSourceEditorId, kNotifyUpdate); });
+            connect(editor_, &SourceEditor::cursorPositionChanged, this, [this] { ScheduleTick(); });
+            connect(editor_, &SourceEditor::selectionChanged, this, [this] { ScheduleTick(); });
+            break;
+        case ControlKind::PushButton: {
+            auto* button = new QPushButton(text, this);
+            button->setAutoDefault(false);
+            const int id = spec.id;
+            connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id, kNotifyClicked); });
+            control = button;
+            break;
+        }
+        case ControlKind::StaticText: {
+            auto* label = new QLabel(text, this);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            (spec.id == kLineLabelId ? lineLabel_ : columnLabel_) = label;
+            control = label;
+            break;
+        }
+        case ControlKind::List:
+            messageList_ = new MessageList(this);
+            control = messageList_;
+            connect(messageList_, &MessageList::entryDoubleClicked, this, [this] {
+                JumpToListedLine();
+                OnCommand(kMessageListId, kNotifyDoubleClicked);
+            });
+            break;
+        }
+        control->setObjectName(QString::number(spec.id));
+        control->setProperty("id", spec.id);
+        control->setProperty("controlName", Latin1(spec.name));
+        const PixelRect r = MapDialogRect(spec.rect, units_);
+        control->setGeometry(r.x, r.y, r.width, r.height);
+        control->setFocusPolicy(spec.tabStop ? Qt::StrongFocus : Qt::NoFocus);
+        if (spec.tabStop) {
+            if (previous) QWidget::setTabOrder(previous, control);
+            previous = control;
+        }
+        controls_[spec.id] = control;
+    }
+    // Controls stack as on the platform the layout comes from: the first
+    // created lies on top. The editor's lower edge thus covers the top of the
+    // message list, whose entries start below that edge so that none is hidden.
+    for (auto it = ControlTable().rbegin(); it != ControlTable().rend(); ++it) controls_[it->id]->raise();
+    const PixelRect editorRect = MapDialogRect(FindControlSpec(kSourceEditorId)->rect, units_);
+    const PixelRect listRect = MapDialogRect(FindControlSpec(kMessageListId)->rect, units_);
+    const int overlap = editorRect.y + editorRect.height - listRect.y;
+    if (overlap > 0) messageList_->SetTopInset(overlap);
+}
+
+QWidget* MainWindow::Control(int id) const {
+    if (const auto it = controls_.find(id); it != controls_.end()) return it->second;
+    return Preview(id);
+}
+
+PreviewPicture* MainWindow::Preview(int id) const {
+    const auto it = previews_.find(id);
+    return it == previews_.end() ? nullptr : it->second;
+}
+
+void MainWindow::Start() {
+    editing_ = EditorState{};
+    shell_.FocusFieldId = kSourceEditorId;
+    RefreshCaret();
+    editor_->setFocus(Qt::OtherFocusReason);
+}
+
+// ---- The key filter ------------------------------------------------------
+
+QWidget* MainWindow::CaretField() const {
+    return shell_.FocusFieldId == kSearchFieldId ? static_cast<QWidget*>(searchField_) : editor_;
+}
+
+FieldSnapshot MainWindow::CaretFieldSnapshot() const {
+    if (shell_.FocusFieldId == kSearchFieldId) {
+        // The line break test reads the editor's text, whichever field has the caret.
+        return searchField_->Snapshot(editor_->LineBreakAt(searchField_->SelectionEndPosition()));
+    }
+    return editor_->Snapshot();
+}
+
+void MainWindow::ShowLabels(std::int64_t line, std::int64_t column) {
+    lineLabel_->setText(Latin1(LineLabelText(line)));
+    columnLabel_->setText(Latin1(ColumnLabelText(column)));
+}
+
+void MainWindow::FinishMessage(const std::string& keyCode) {
+    const CaretReport report = AfterMessage(editing_, keyCode, CaretFieldSnapshot());
+    if (report.moveCaretTo) {
+        if (shell_.FocusFieldId == kSearchFieldId)
+            searchField_->PlaceCaret(*report.moveCaretTo);
+        else
+            editor_->PlaceCaret(*report.moveCaretTo);
+    }
+    if (report.labelsChanged) ShowLabels(report.line, report.column);
+}
+
+// Every event is followed by the next one; this stands for it when the user
+// does nothing more, so that the display catches up with the caret.
+void MainWindow::ScheduleTick() {
+    if (tickPending_) return;
+    tickPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        tickPending_ = false;
+        shell_.KeyCode.clear();
+        FinishMessage(std::string());
+    });
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == focusSink_ && event->type() == QEvent::FocusIn) {
+        OnCommand(kFocusSinkId, kNotifySetFocus);
+        return false;
+    }
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+        break;
+    default:
+        return false;
+    }
+    if (!event->spontaneous()) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this) return false;
+    if (event->type() == QEvent::KeyPress) {
+        // A key the focused control ignores climbs to its parents: take it once.
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : this;
+        if (widget != target) return false;
+        return FilterKeyPress(widget, static_cast<QKeyEvent*>(event));
+    }
+    shell_.KeyCode.clear();
+    FinishMessage(std::string());
+    ScheduleTick();
+    return false;
+}
+
+bool MainWindow::FilterKeyPress(QWidget* widget, QKeyEvent* key) {
+    const Qt::KeyboardModifiers mods = key->modifiers();
+    const bool ctrl = mods & Qt::ControlModifier;
+    const bool shift = mods & Qt::ShiftModifier;
+    const bool alt = mods & Qt::AltModifier;
+    // With Alt alone a key is a system key, which has no key text.
+    const std::string keyCode = alt && !ctrl ? std::string() : MakeKeyCode(VirtualKey(key->key()), ctrl, shift);
+    shell_.KeyCode = keyCode;
+    ScheduleTick();
+
+    if (key->key() == Qt::Key_Escape) {
+        FinishMessage(keyCode);
+        OnCommand(kCancelId, kNotifyClicked);
+        return true;
+    }
+    const KeyDownEffects effects = OnKeyDown(editing_, keyCode);
+    if (effects.refreshCaret) RefreshCaret();
+    FinishMessage(keyCode);
+    if (effects.insertBlanks) {
+        // The blanks go to the focused field and never overwrite.
+        if (widget == editor_)
+            editor_->InsertBlanks(kTabBlanks);
+        else if (widget == searchField_)
+            searchField_->InsertBlanks(kTabBlanks);
+        FinishMessage(std::string());
+    }
+    if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && (ctrl || shift)) {
+        focusNextPrevChild(!shift);
+        return true;
+    }
+    if (widget == this) editing_.CaretWidth = editing_.SavedCaretWidth;
+    if (!effects.swallow && TypesCharacter(key) && widget == CaretField()) {
+        const std::int64_t end = shell_.FocusFieldId == kSearchFieldId ? searchField_->SelectionEndPosition()
+                                                                        : editor_->Snapshot().selectionEnd;
+        if (const std::optional<Range> overwrite = OnCharacter(editing_, end)) {
+            if (shell_.FocusFieldId == kSearchFieldId)
+                searchField_->SelectRange(overwrite->start, overwrite->end);
+            else
+                editor_->SelectRange(overwrite->start, overwrite->end);
+        }
+        FinishMessage(std::string());
+    }
+    return effects.swallow;
+}
+
+void MainWindow::RefreshCaret() {
+    if (shell_.FocusFieldId == kSearchFieldId)
+        searchField_->ShowCaretShape(editing_.CaretWidth);
+    else
+        editor_->ShowCaretShape(editing_.CaretWidth);
+}
+
+// ---- Commands --------------------------------------------------------------
+
+void MainWindow::OnCommand(int id, int notification) {
+    for (const ShellAction action : HandleCommand(shell_, id, notification)) {
+        switch (action) {
+        case ShellAction::RefreshSourceText:
+            break;  // the source text is read from the editor's own buffer
+        case ShellAction::TakeFocus: TakeFocus(); break;
+        case ShellAction::Open: OpenCommand(); break;
+        case ShellAction::Save: SaveSource(); break;
+        case ShellAction::Compile: CompileSource(); break;
+        case ShellAction::Quit:
+            if (!closing_) close();
+            break;
+        case ShellAction::Search: SearchKeywords(); break;
+        case ShellAction::CommandList: ShowCommandList(); break;
+        case ShellAction::CommonEnding: CommonEnding(); break;
+        }
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    closing_ = true;
+    // The close box is the cancel command; nothing is saved or asked.
+    if (!shell_.QuitRequested) HandleCommand(shell_, kCancelId, kNotifyClicked);
+    event->accept();
+}
+
+void MainWindow::TakeFocus() {
+    RefreshCaret();
+    QWidget* field = CaretField();
+    if (QApplication::focusWidget() != field) field->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::CommonEnding() {
+    RefreshCaret();
+    editor_->setFocus(Qt::OtherFocusReason);
+    FinishMessage(std::string());
+}
+
+QString MainWindow::PathFromDialog(const QString& chosen) {
+    // The platform's dialog makes the chosen file's folder the current
+    // directory; the compile command writes its output there.
+    const std::string folder = FolderOfPath(chosen.toStdString());
+    if (!folder.empty()) QDir::setCurrent(QString::fromStdString(folder));
+    return QString::fromStdString(folder);
+}
+
+void MainWindow::OpenCommand() {
+    if (loadDirectory_.isEmpty()) loadDirectory_ = QString::fromStdString(StartFolder({}));
+    chosenFileName_ = Latin1(kOpenInitialName);
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Open;
+    request.fileName = chosenFileName_;
+    request.initialFolder = loadDirectory_;
+    request.filter = Latin1(kOpenFilter);
+    request.defaultExtension = Latin1(kDefaultExtension);
+    if (!platform_.showFileDialog(this, request)) return;
+    chosenFileName_ = request.fileName;
+    loadDirectory_ = PathFromDialog(chosenFileName_);
+    setWindowTitle(Latin1(kProgramCaption) + QStringLiteral(" - ") + chosenFileName_);
+
+    iconSeen_ = false;
+    const ListingObserver observer = PreviewObserver();
+    const OpenedFile opened = OpenForEditor(FilePath(chosenFileName_), &observer);
+    switch (opened.status) {
+    case OpenStatus::Missing:
+        platform_.showMessageBox(Latin1(kMissingFileText), Latin1(kMissingFileTitle));
+        return;
+    case OpenStatus::Unreadable:
+        platform_.showMessageBox(QString::fromLocal8Bit(opened.error), Latin1(kFailureTitle));
+        return;
+    case OpenStatus::Game:
+        // A game without an icon shows none, not the icon of the game before.
+        if (PreviewPicture* icon = Preview(kIconPreviewId); icon && !iconSeen_) icon->hide();
+        break;
+    case OpenStatus::Text:
+        break;
+    }
+    editor_->SetSourceText(opened.text);
+}
+
+void MainWindow::SaveSource() {
+    if (saveDirectory_.isEmpty()) saveDirectory_ = QString::fromStdString(StartFolder({}));
+    chosenFileName_ = Latin1(kSaveInitialName);
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Save;
+    request.fileName = chosenFileName_;
+    request.initialFolder = saveDirectory_;
+    request.filter = Latin1(kSaveFilter);
+    request.defaultExtension = Latin1(kDefaultExtension);
+    if (!platform_.showFileDialog(this, request)) return;
+    chosenFileName_ = request.fileName;
+    saveDirectory_ = PathFromDialog(chosenFileName_);
+    std::string error;
+    // Unlike a silent failure, the user learns that the text is not on disk.
+    if (!SaveSourceText(FilePath(chosenFileName_), editor_->SourceText(), &error))
+        platform_.showMessageBox(chosenFileName_ + QStringLiteral(": ") + QString::fromLocal8Bit(error),
+                                 Latin1(kFailureTitle));
+}
+
+void MainWindow::CompileSource() {
+    std::vector<std::string> messages = CompileAndWrite(editor_->SourceText(), CompileOutputPath().string());
+    messageList_->SetEntries(std::move(messages));
+}
+
+void MainWindow::SearchKeywords() {
+    const QByteArray query = searchField_->text().toLatin1();
+    const std::string_view words(query.constData(), static_cast<std::size_t>(query.size()));
+    if (IsBlankQuery(words)) return;
+    messageList_->SetEntries(tessaly::SearchKeywords(words, editor_->SourceText()));
+    RefreshCaret();
+    editor_->setFocus(Qt::OtherFocusReason);
+    FinishMessage(std::string());
+}
+
+void MainWindow::ShowCommandList() { editor_->SetSourceText(CommandListText(Opcodes())); }
+
+void MainWindow::JumpToListedLine() {
+    const std::uint64_t line = ListedLineNumber(messageList_->SelectedEntry());
+    const std::uint64_t position = LineStartPosition(editor_->SourceText(), line);
+    shell_.FocusFieldId = kSourceEditorId;
+    editor_->setFocus(Qt::OtherFocusReason);
+    editor_->PlaceCaret(position > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX
+                                                                         : static_cast<std::int64_t>(position));
+    editor_->ScrollCaretIntoView();
+    RefreshCaret();
+    editor_->setFocus(Qt::OtherFocusReason);
+    // The display follows the jump: the line and column reached are shown.
+    const FieldSnapshot field = editor_->Snapshot();
+    editing_.LastCaretPos = field.selectionEnd;
+    ShowLabels(field.startLine + 1, field.selectionEnd - field.caretLineStart + 1);
+}
+
+// ---- Previews ----------------------------------------------------------------
+
+Rgb MainWindow::Background() const {
+    const QColor c = palette().color(QPalette::Window);
+    return {static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
+            static_cast<std::uint8_t>(c.blue())};
+}
+
+PreviewPicture* MainWindow::EnsurePreview(int id, DialogRect rect) {
+    // Later listings reuse the controls of the first.
+    if (PreviewPicture* existing = Preview(id)) return existing;
+    auto* picture = new PreviewPicture(this);
+    picture->setObjectName(QString::number(id));
+    picture->setProperty("id", id);
+    const PixelRect r = MapDialogRect(rect, units_);
+    picture->setGeometry(r.x, r.y, r.width, r.height);
+    previews_[id] = picture;
+    return picture;
+}
+
+ListingObserver MainWindow::PreviewObserver() {
+    ListingObserver observer;
+    observer.iconBegin = [this] {
+        iconSeen_ = true;
+        EnsurePreview(kIconPreviewId, kIconPreviewRect);
+        iconCanvas_ = ClearedPicture(kIconWorldWidth, kIconWorldHeight, Background());
+    };
+    observer.iconRow = [this](int row, ByteView bytes) { DrawIconRow(iconCanvas_, row, bytes, Background()); };
+    observer.iconEnd = [this] {
+        PreviewPicture* icon = EnsurePreview(kIconPreviewId, kIconPreviewRect);
+        icon->ShowPicture(iconCanvas_);
+        icon->show();
+    };
+    observer.screens = [this](ByteView file, std::uint16_t width, std::uint16_t height, std::uint32_t first) {
+        const Rgb background = Background();
+        for (int i = 1; i <= kScreenImageCount; ++i) {
+            PreviewPicture* screen = EnsurePreview(kFirstScreenPreviewId + i - 1, ScreenPreviewRect(i));
+            screen->ShowPicture(ScreenPreview(file, width, height, first, i, background));
+            screen->show();
+        }
+    };
+    return observer;
+}
+
+}  // namespace tessaly

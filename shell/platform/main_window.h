@@ -1,0 +1,110 @@
+// MainWindow: the program's one window with its twelve controls and the
+// previews. It carries the key filter that lays the editing rules over the
+// editor and the search field, and runs the commands of its buttons.
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <map>
+#include <string>
+
+#include "rkp/listing.h"
+#include "rkp/preview.h"
+#include "shell/commands.h"
+#include "shell/editor_rules.h"
+#include "shell/platform/platform.h"
+#include "shell/window_layout.h"
+
+class QLabel;
+class QLineEdit;
+class QKeyEvent;
+
+namespace tessaly {
+
+class MessageList;
+class PreviewPicture;
+class SearchField;
+class SourceEditor;
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit MainWindow(Platform platform, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Once the window is shown: the caret goes to the editor.
+    void Start();
+
+    // A command notification from control id; id 2 is the cancel command
+    // (Escape, the close box).
+    void OnCommand(int id, int notification);
+
+    // The twelve controls and the previews, by id; nullptr when absent.
+    QWidget* Control(int id) const;
+    SourceEditor* Editor() const { return editor_; }
+    SearchField* Search() const { return searchField_; }
+    MessageList* Messages() const { return messageList_; }
+    QLabel* LineLabel() const { return lineLabel_; }
+    QLabel* ColumnLabel() const { return columnLabel_; }
+    PreviewPicture* Preview(int id) const;
+
+    const ShellState& Shell() const { return shell_; }
+    const EditorState& Editing() const { return editing_; }
+    int FontPointSize() const { return fontPointSize_; }
+    DialogBaseUnits BaseUnits() const { return units_; }
+    const QString& LoadDirectory() const { return loadDirectory_; }
+    const QString& SaveDirectory() const { return saveDirectory_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateControls();
+    QWidget* CaretField() const;
+    FieldSnapshot CaretFieldSnapshot() const;
+    bool FilterKeyPress(QWidget* widget, QKeyEvent* key);
+    void FinishMessage(const std::string& keyCode);
+    void ScheduleTick();
+    void ShowLabels(std::int64_t line, std::int64_t column);
+    void RefreshCaret();
+    void TakeFocus();
+    void CommonEnding();
+
+    void OpenCommand();
+    void SaveSource();
+    void CompileSource();
+    void SearchKeywords();
+    void ShowCommandList();
+    void JumpToListedLine();
+
+    ListingObserver PreviewObserver();
+    PreviewPicture* EnsurePreview(int id, DialogRect rect);
+    Rgb Background() const;
+    QString PathFromDialog(const QString& chosen);
+
+    Platform platform_;
+    int fontPointSize_ = 11;
+    DialogBaseUnits units_{};
+    ShellState shell_;
+    EditorState editing_;
+    QString loadDirectory_;
+    QString saveDirectory_;
+    QString chosenFileName_;
+    bool tickPending_ = false;
+    bool closing_ = false;
+
+    std::map<int, QWidget*> controls_;
+    QLineEdit* focusSink_ = nullptr;
+    SourceEditor* editor_ = nullptr;
+    SearchField* searchField_ = nullptr;
+    MessageList* messageList_ = nullptr;
+    QLabel* lineLabel_ = nullptr;
+    QLabel* columnLabel_ = nullptr;
+    std::map<int, PreviewPicture*> previews_;
+    Picture iconCanvas_;
+    bool iconSeen_ = false;
+};
+
+}  // namespace tessaly

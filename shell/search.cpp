@@ -1,0 +1,159 @@
+#include "shell/search.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+namespace tessaly {
+
+namespace {
+
+constexpr std::array<unsigned char, 256> MakeUpperTable() {
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        int u = c;
+        if (c >= 'a' && c <= 'z') u = c - 32;
+        if (c >= 0xE0 && c <= 0xFE && c != 0xF7) u = c - 32;
+        table[static_cast<std::size_t>(c)] = static_cast<unsigned char>(u);
+    }
+    return table;
+}
+constexpr std::array<unsigned char, 256> kUpper = MakeUpperTable();
+
+std::string UpperCopy(std::string_view text) {
+    std::string out(text.size(), '\0');
+    std::transform(text.begin(), text.end(), out.begin(),
+                   [](char c) { return static_cast<char>(kUpper[static_cast<unsigned char>(c)]); });
+    return out;
+}
+
+// Position of needle in haystack at or after from; npos if absent.
+std::size_t Find(std::string_view haystack, std::string_view needle, std::size_t from) {
+    if (from > haystack.size() || needle.size() > haystack.size() - from) return std::string_view::npos;
+    const void* hit = memmem(haystack.data() + from, haystack.size() - from, needle.data(), needle.size());
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - haystack.data()) : std::string_view::npos;
+}
+
+}  // namespace
+
+unsigned char UpperLatin1(unsigned char c) { return kUpper[c]; }
+
+bool IsBlankQuery(std::string_view query) { return query.find_first_not_of(' ') == std::string_view::npos; }
+
+std::vector<std::string_view> SplitSearchWords(std::string_view query) {
+    std::vector<std::string_view> words;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t blank = query.find(' ', start);
+        if (blank == std::string_view::npos) {
+            words.push_back(query.substr(start));
+            return words;
+        }
+        words.push_back(query.substr(start, blank - start));
+        start = blank + 1;
+    }
+}
+
+std::string ListedLineEntry(std::uint64_t lineNumber, std::string_view line) {
+    char number[24];
+    const int n = std::snprintf(number, sizeof number, "%06llu", static_cast<unsigned long long>(lineNumber));
+    std::string entry;
+    entry.reserve(3 + static_cast<std::size_t>(n) + 1 + line.size());
+    entry += "Li:";
+    entry.append(number, static_cast<std::size_t>(n));
+    entry += ' ';
+    entry += line;
+    return entry;
+}
+
+std::vector<std::string> SearchKeywords(std::string_view query, std::string_view sourceText) {
+    std::vector<std::string> entries;
+    const std::vector<std::string_view> rawWords = SplitSearchWords(query);
+    std::vector<std::string> words;
+    words.reserve(rawWords.size());
+    for (std::string_view w : rawWords) words.push_back(UpperCopy(w));
+
+    // The longest word drives the scan: lines without it are skipped whole.
+    const auto longest = std::max_element(words.begin(), words.end(),
+                                          [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+    const std::string upper = UpperCopy(sourceText);
+    const std::string_view text(upper);
+
+    if (longest->empty()) {
+        // Only empty words: every non-empty line matches.
+        std::uint64_t lineNumber = 1;
+        std::size_t lineStart = 0;
+        for (;;) {
+            const std::size_t end = text.find("\r\n", lineStart);
+            const std::size_t lineEnd = end == std::string_view::npos ? text.size() : end;
+            if (lineEnd > lineStart)
+                entries.push_back(ListedLineEntry(lineNumber, sourceText.substr(lineStart, lineEnd - lineStart)));
+            if (end == std::string_view::npos) return entries;
+            lineStart = end + 2;
+            ++lineNumber;
+        }
+    }
+
+    std::uint64_t lineNumber = 1;
+    std::size_t lineStart = 0;
+    for (;;) {
+        const std::size_t hit = Find(text, *longest, lineStart);
+        if (hit == std::string_view::npos) return entries;
+        // Move to the line that holds the hit, counting the line breaks passed.
+        std::size_t lineEnd;
+        for (;;) {
+            const std::size_t end = text.find("\r\n", lineStart);
+            lineEnd = end == std::string_view::npos ? text.size() : end;
+            if (lineEnd >= hit) break;
+            lineStart = end + 2;
+            ++lineNumber;
+        }
+        if (hit < lineStart) continue;  // the hit began inside the line break before this line
+        const std::string_view line = text.substr(lineStart, lineEnd - lineStart);
+        // A word that holds CR or LF can straddle the line end; then no later
+        // hit in this line fits either.
+        bool all = hit + longest->size() <= lineEnd;
+        for (const std::string& w : words) {
+            if (!all) break;
+            if (&w == &*longest) continue;
+            all = w.empty() ? !line.empty() : line.find(w) != std::string_view::npos;
+        }
+        if (all) entries.push_back(ListedLineEntry(lineNumber, sourceText.substr(lineStart, line.size())));
+        if (lineEnd == text.size()) return entries;
+        lineStart = lineEnd + 2;
+        ++lineNumber;
+    }
+}
+
+std::uint64_t ListedLineNumber(std::string_view entry) {
+    if (entry.size() <= 3) return 0;
+    std::size_t i = 3;
+    while (i < entry.size() && entry[i] == ' ') ++i;
+    std::uint64_t k = 0;
+    for (; i < entry.size() && entry[i] >= '0' && entry[i] <= '9'; ++i) {
+        if (k > (UINT64_MAX - 9) / 10) return UINT64_MAX;  // beyond any text; the caret goes to its end
+        k = k * 10 + static_cast<std::uint64_t>(entry[i] - '0');
+    }
+    return k;
+}
+
+std::uint64_t LineStartPosition(std::string_view text, std::uint64_t k) {
+    std::uint64_t position = 0;
+    std::uint64_t line = 1;
+    while (line < k) {
+        const std::size_t end = text.find("\r\n", position);
+        if (end == std::string_view::npos) {
+            // The rest of the text is the last line; later lines are empty.
+            const std::uint64_t lastLineEnd = text.size() + 2;
+            const std::uint64_t missing = k - line - 1;
+            if (missing > (UINT64_MAX - lastLineEnd) / 2) return UINT64_MAX;
+            return lastLineEnd + missing * 2;
+        }
+        position = end + 2;
+        ++line;
+    }
+    return position;
+}
+
+}  // namespace tessaly
