@@ -8,10 +8,15 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <fcntl.h>
+#include <memory>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "asm/assembler.h"
 #include "asm/verify.h"
+#include "cli/images_command.h"
 #include "rkp/game_info.h"
 #include "rkp/latin1.h"
 #include "isa/opcode_table.h"
@@ -49,15 +54,44 @@ std::optional<Container> ReadWholeFileAs(const std::string& path) {
     return data;
 }
 
-std::optional<Bytes> ReadWholeFile(const std::string& path) { return ReadWholeFileAs<Bytes>(path); }
+// A game file's bytes: mapped straight from the file where possible (no copy,
+// no page faults one by one), else read into memory.
+struct GameBytes {
+    const std::uint8_t* mapped = nullptr;
+    std::size_t mappedSize = 0;
+    Bytes owned;
 
-std::optional<Bytes> ReadGame(const std::string& path) {
-    auto data = ReadWholeFile(path);
-    if (data && !tessaly::HasRkpSignature(*data)) {
-        Complain(path, "not an RKP game file");
-        return std::nullopt;
+    GameBytes() = default;
+    GameBytes(const GameBytes&) = delete;
+    GameBytes& operator=(const GameBytes&) = delete;
+    ~GameBytes() {
+        if (mapped) ::munmap(const_cast<std::uint8_t*>(mapped), mappedSize);
     }
-    return data;
+    tessaly::ByteView view() const { return mapped ? tessaly::ByteView(mapped, mappedSize) : tessaly::ByteView(owned); }
+};
+
+std::unique_ptr<GameBytes> ReadGame(const std::string& path) {
+    auto game = std::make_unique<GameBytes>();
+    int fd = ::open(path.c_str(), O_RDONLY);
+    struct stat info;
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        void* p = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (p != MAP_FAILED) {
+            game->mapped = static_cast<const std::uint8_t*>(p);
+            game->mappedSize = static_cast<std::size_t>(info.st_size);
+        }
+    }
+    if (fd >= 0) ::close(fd);
+    if (!game->mapped) {
+        auto data = ReadWholeFileAs<Bytes>(path);
+        if (!data) return nullptr;
+        game->owned = std::move(*data);
+    }
+    if (!tessaly::HasRkpSignature(game->view())) {
+        Complain(path, "not an RKP game file");
+        return nullptr;
+    }
+    return game;
 }
 
 int WriteStdout(std::string_view text) {
@@ -105,16 +139,15 @@ int RunOpcodes(bool byWord) {
 int RunDisasm(const std::string& game, const std::string& output) {
     auto data = ReadGame(game);
     if (!data) return 1;
-    std::string listing = tessaly::BuildListing(*data);
-    data->clear();
-    data->shrink_to_fit();
+    std::string listing = tessaly::BuildListing(data->view());
+    data.reset();
     return WriteOutput(output, listing);
 }
 
 int RunInfo(const std::string& game) {
     auto data = ReadGame(game);
     if (!data) return 1;
-    return WriteStdout(tessaly::DescribeGame(*data));
+    return WriteStdout(tessaly::DescribeGame(data->view()));
 }
 
 int RunAsm(const std::string& source, const std::string& output) {
@@ -133,7 +166,7 @@ int RunAsm(const std::string& source, const std::string& output) {
 int RunVerify(const std::string& game) {
     auto data = ReadGame(game);
     if (!data) return 1;
-    tessaly::VerifyReport report = tessaly::VerifyGame(*data);
+    tessaly::VerifyReport report = tessaly::VerifyGame(data->view());
     WriteStdout(report.text);
     return report.identical ? 0 : 1;
 }
@@ -165,6 +198,11 @@ int main(int argc, char** argv) {
     auto* verify = app.add_subcommand("verify", "Check that a game's listing assembles back into the same file");
     verify->add_option("GAME", game, "The game file")->required();
 
+    std::string imagesDir;
+    auto* images = app.add_subcommand("images", "Write the icon and the first five screen images as PNG files");
+    images->add_option("GAME", game, "The game file")->required();
+    images->add_option("-o,--output", imagesDir, "The folder for icon.png and screen1.png to screen5.png")->required();
+
     try {
         const auto known = app.get_subcommands([](const CLI::App*) { return true; });
         if (argc > 1 && argv[1][0] != '-' &&
@@ -189,5 +227,6 @@ int main(int argc, char** argv) {
     if (*info) return RunInfo(game);
     if (*assemble) return RunAsm(source, asmOutput);
     if (*verify) return RunVerify(game);
+    if (*images) return tessaly::RunImagesCommand(game, imagesDir);
     return 2;
 }

@@ -1,7 +1,11 @@
 #include "rkp/listing.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "isa/opcode_table.h"
 #include "rkp/label_pass.h"
@@ -185,13 +189,31 @@ struct WriteSink {
     }
 };
 
+// A large game's listing runs to tens of megabytes; backing it with large
+// pages saves most of the page faults of filling it (Linux only; a hint).
+void AdviseLargePages(char* data, std::uint64_t length) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kLarge = 2u << 20;
+    if (length < 4 * kLarge) return;
+    auto begin = (reinterpret_cast<std::uintptr_t>(data) + kLarge - 1) & ~(kLarge - 1);
+    auto end = (reinterpret_cast<std::uintptr_t>(data) + length) & ~(kLarge - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)length;
+#endif
+}
+
 }  // namespace
 
 std::string BuildListing(ByteView file, const ListingObserver* observer) {
     MeasureSink measure;
     WalkListing(file, measure);
 
-    std::string listing(measure.length, ' ');
+    std::string listing;
+    listing.reserve(measure.length);
+    AdviseLargePages(listing.data(), measure.length);
+    listing.resize(measure.length, ' ');
     LabelMarks marks;
     WriteSink sink{file, Opcodes(), observer, marks, listing};
     WalkListing(file, sink);
