@@ -228,15 +228,14 @@ void AssembleDataLine(CompileState& state, std::string_view line, int lineNumber
     // Make room once; PutByte stops the run if the last byte would not fit.
     if (!PutByte(state, state.WritePosition + count - 1, ' ', lineNumber)) return;
     std::uint8_t* out = state.OutputImage.data() + (state.WritePosition - 1);
-    for (std::size_t i = 0; i < data.size(); i += 2) {
-        int hi = HexValue(data[i]);
-        if (hi < 0) *out++ = 0;
-        else if (i + 1 >= data.size()) *out++ = static_cast<std::uint8_t>(hi);
-        else {
-            int lo = HexValue(data[i + 1]);
-            *out++ = static_cast<std::uint8_t>(lo < 0 ? hi : hi * 16 + lo);
-        }
+    const char* digits = data.data();
+    const std::size_t pairs = data.size() / 2;
+    for (std::size_t i = 0; i < pairs; ++i) {
+        // A pair's value is read from its start and stops at a non-digit.
+        int hi = HexValue(digits[2 * i]), lo = HexValue(digits[2 * i + 1]);
+        out[i] = static_cast<std::uint8_t>((hi | lo) >= 0 ? hi * 16 + lo : hi < 0 ? 0 : hi);
     }
+    if (data.size() % 2 != 0) out[pairs] = static_cast<std::uint8_t>(std::max(HexValue(data.back()), 0));
     state.WritePosition += count;
 }
 
@@ -305,32 +304,27 @@ CompileResult CompileSource(std::string_view sourceText) {
     CompileResult result;
     CompileState state;
 
-    // Split at CR LF; a text ending in CR LF has an empty last line.
-    std::vector<std::string_view> lines;
-    for (std::size_t start = 0;;) {
-        std::size_t end = sourceText.find("\r\n", start);
-        if (lines.size() >= kSourceLineCapacity) {
-            result.messages.push_back("Fehler: Quelltext zu lang (max. 1000000 Zeilen) -> ABBRUCH");
-            return result;
-        }
-        if (end == std::string_view::npos) {
-            lines.push_back(sourceText.substr(start));
-            break;
-        }
-        lines.push_back(sourceText.substr(start, end - start));
-        start = end + 2;
-    }
     state.OutputImage.reserve(std::min<std::size_t>(sourceText.size() / 2 + 4096, kOutputImageCapacity));
 
+    // Lines end at CR LF; a text ending in CR LF has an empty last line. They
+    // are taken one at a time, so the source is neither copied nor indexed.
     std::size_t stoppedAt = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const int lineNumber = static_cast<int>(i + 1);
-        if (FindNoCase(lines[i], "DATA]") != std::string_view::npos) AssembleDataLine(state, lines[i], lineNumber);
-        else AssembleLine(state, lines[i], lineNumber);
-        if (Stopped(state)) {
-            stoppedAt = i + 1;
-            break;
+    std::size_t lineCount = 0;
+    for (std::size_t start = 0; start <= sourceText.size();) {
+        std::size_t end = sourceText.find("\r\n", start);
+        if (end == std::string_view::npos) end = sourceText.size();
+        std::string_view line = sourceText.substr(start, end - start);
+        start = end + 2;
+        if (++lineCount > kSourceLineCapacity) {
+            // The whole run is refused, with this one message.
+            result.messages.assign(1, "Fehler: Quelltext zu lang (max. 1000000 Zeilen) -> ABBRUCH");
+            return result;
         }
+        if (stoppedAt != 0) continue;  // only counting, to find an over-long source
+        const int lineNumber = static_cast<int>(lineCount);
+        if (FindNoCase(line, "DATA]") != std::string_view::npos) AssembleDataLine(state, line, lineNumber);
+        else AssembleLine(state, line, lineNumber);
+        if (Stopped(state)) stoppedAt = lineCount;
     }
 
     auto finish = [&] {
@@ -349,7 +343,7 @@ CompileResult CompileSource(std::string_view sourceText) {
     for (int i = 3; i >= 0; --i) rock = rock << 8 | imageByte(0x9C + static_cast<std::uint64_t>(i));
     if (rock == 0 || imageByte(rock) != 'R' || imageByte(rock + 1ull) != 'O' || imageByte(rock + 2ull) != 'C' ||
         imageByte(rock + 3ull) != 'K') {
-        state.Messages.push_back(LineTag(static_cast<int>(lines.size())) +
+        state.Messages.push_back(LineTag(static_cast<int>(lineCount)) +
                                  " Fehler: END_OF_FILE_'ROCK' ADR:009CH &H524F434B fehlt/falsch -> ABBRUCH");
         return finish();
     }

@@ -124,15 +124,24 @@ std::uint16_t WordOfEntry(std::string_view upperEntry) { return SortedEntryWord(
 
 MnemonicMatch RecogniseMnemonic(std::string_view line) {
     int best = 0;
-    for (std::size_t q = 0; q < line.size(); ++q) {
+    const std::size_t n = line.size();
+    for (std::size_t q = 0; q < n; ++q) {
+        if (line[q] == ' ') continue;  // an empty word
         if (q > 0 && line[q - 1] != ' ' && line[q - 1] != '\t') continue;
-        std::size_t end = line.find(' ', q);
-        if (end == std::string_view::npos) end = line.size();
-        if (end - q == 0 || end - q > 7) continue;
-        char word[8];
-        for (std::size_t i = q; i < end; ++i) word[i - q] = UpperAscii(line[i]);
-        int row = RowOf(std::string_view(word, end - q));
-        if (row != 0 && (best == 0 || row < best)) best = row;
+        // The word runs to the next blank; mnemonics are at most 7 characters.
+        std::size_t end = q;
+        bool hasTab = false;
+        while (end < n && line[end] != ' ') hasTab |= line[end++] == '\t';
+        const std::size_t length = end - q;
+        if (length <= 7) {
+            char word[8];
+            for (std::size_t i = 0; i < length; ++i) word[i] = UpperAscii(line[q + i]);
+            int row = RowOf(std::string_view(word, length));
+            if (row != 0 && (best == 0 || row < best)) best = row;
+        }
+        // Words start only after a blank or a tab: without a tab inside, the
+        // next one starts after this word's end.
+        if (!hasTab) q = end;
     }
     MnemonicMatch match;
     if (best == 0) return match;

@@ -54,24 +54,24 @@ std::optional<Container> ReadWholeFileAs(const std::string& path) {
     return data;
 }
 
-// A game file's bytes: mapped straight from the file where possible (no copy,
-// no page faults one by one), else read into memory.
-struct GameBytes {
+// A file's bytes: mapped straight from the file where possible (no copy, no
+// page faults one by one), else read into memory.
+struct MappedBytes {
     const std::uint8_t* mapped = nullptr;
     std::size_t mappedSize = 0;
     Bytes owned;
 
-    GameBytes() = default;
-    GameBytes(const GameBytes&) = delete;
-    GameBytes& operator=(const GameBytes&) = delete;
-    ~GameBytes() {
+    MappedBytes() = default;
+    MappedBytes(const MappedBytes&) = delete;
+    MappedBytes& operator=(const MappedBytes&) = delete;
+    ~MappedBytes() {
         if (mapped) ::munmap(const_cast<std::uint8_t*>(mapped), mappedSize);
     }
     tessaly::ByteView view() const { return mapped ? tessaly::ByteView(mapped, mappedSize) : tessaly::ByteView(owned); }
 };
 
-std::unique_ptr<GameBytes> ReadGame(const std::string& path) {
-    auto game = std::make_unique<GameBytes>();
+std::unique_ptr<MappedBytes> MapFile(const std::string& path) {
+    auto game = std::make_unique<MappedBytes>();
     int fd = ::open(path.c_str(), O_RDONLY);
     struct stat info;
     if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
@@ -87,7 +87,12 @@ std::unique_ptr<GameBytes> ReadGame(const std::string& path) {
         if (!data) return nullptr;
         game->owned = std::move(*data);
     }
-    if (!tessaly::HasRkpSignature(game->view())) {
+    return game;
+}
+
+std::unique_ptr<MappedBytes> ReadGame(const std::string& path) {
+    auto game = MapFile(path);
+    if (game && !tessaly::HasRkpSignature(game->view())) {
         Complain(path, "not an RKP game file");
         return nullptr;
     }
@@ -151,10 +156,15 @@ int RunInfo(const std::string& game) {
 }
 
 int RunAsm(const std::string& source, const std::string& output) {
-    auto text = ReadWholeFileAs<std::string>(source);
-    if (!text) return 1;
-    if (text->find('\t') != std::string::npos) *text = tessaly::ExpandTabs(*text);
-    std::vector<std::string> messages = tessaly::CompileAndWrite(*text, output);
+    auto file = MapFile(source);
+    if (!file) return 1;
+    std::string_view text(reinterpret_cast<const char*>(file->view().data()), file->view().size());
+    std::string expanded;
+    if (text.find('\t') != std::string_view::npos) {
+        expanded = tessaly::ExpandTabs(text);
+        text = expanded;
+    }
+    std::vector<std::string> messages = tessaly::CompileAndWrite(text, output);
     bool written = false;
     for (const std::string& m : messages) {
         std::fprintf(stderr, "%s\n", tessaly::Latin1ToUtf8(m).c_str());
