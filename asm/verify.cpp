@@ -7,15 +7,10 @@
 #include "isa/opcode_table.h"
 #include "rkp/latin1.h"
 #include "rkp/listing.h"
+#include "rkp/text_format.h"
 
 namespace tessaly {
 namespace {
-
-std::string Format(const char* format, auto... args) {
-    char buf[320];
-    std::snprintf(buf, sizeof buf, format, args...);
-    return buf;
-}
 
 constexpr std::size_t kMaxDifferenceLines = 1000;
 

@@ -3,15 +3,10 @@
 #include <cstdio>
 #include <string_view>
 #include <vector>
+#include "rkp/text_format.h"
 
 namespace tessaly {
 namespace {
-
-std::string Format(const char* format, auto... args) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, format, args...);
-    return buf;
-}
 
 std::string_view TrimLabel(std::string_view label) {
     while (!label.empty() && label.back() == ' ') label.remove_suffix(1);

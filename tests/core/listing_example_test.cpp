@@ -3,11 +3,13 @@
 
 #include <string>
 
+#include "listing_lines.h"
 #include "rkp/listing.h"
 
 namespace {
 
 using tessaly::Bytes;
+using tessaly::test::Lines;
 
 void PutLe32(Bytes& f, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) f[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
@@ -28,21 +30,6 @@ Bytes ThreeWordGame() {
     PutLe32(f, 0x9C, static_cast<std::uint32_t>(f.size()));
     for (char c : std::string("ROCK")) f.push_back(static_cast<std::uint8_t>(c));
     return f;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start) + "<no CR LF>");
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
 }
 
 TEST(ListingExample, MatchesTheDocumentedLinesByteForByte) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game_builder.h"
+#include "listing_lines.h"
 #include "rkp/listing.h"
 
 namespace {
@@ -14,20 +15,6 @@ namespace {
 using tessaly::Bytes;
 using namespace tessaly;
 using namespace tessaly::test;
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = text.find("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start) + "<no CR LF>");
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
-}
 
 std::string Label(const std::string& line) { return line.substr(33, 30); }
 std::string Hex(const std::string& line) {
