@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 #include <vector>
+
 #include "rkp/text_format.h"
 
 namespace tessaly {
