@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  qt6-base-dev libqscintilla2-qt6-dev
+  qt6-base-dev libqscintilla2-qt6-dev libpng-dev
   clang libclang-rt-14-dev
   xvfb xauth xxd binutils time
 )

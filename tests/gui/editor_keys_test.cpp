@@ -1,0 +1,188 @@
+// The editor and the search field under real key events: overwrite typing,
+// protected line breaks, Insert, Tab, Enter, the line and column display and
+// the remembered column.
+#include <QtTest>
+
+#include "shell/window_layout.h"
+#include "window_harness.h"
+
+using namespace tessaly;
+
+class EditorKeysTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void typing_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<int>("caretAfter");
+        QTest::newRow("overwrite in the middle") << QByteArray("abcdef\r\nxyz") << 2 << "XY"
+                                                 << QByteArray("abXYef\r\nxyz") << 4;
+        QTest::newRow("insert before a line break") << QByteArray("abcdef\r\nxyz") << 5 << "XYZ"
+                                                    << QByteArray("abcdeXYZ\r\nxyz") << 8;
+        QTest::newRow("insert at the end of the text") << QByteArray("abc") << 2 << "XYZ" << QByteArray("abXYZ") << 5;
+        QTest::newRow("backspace deletes before the caret") << QByteArray("abcdef") << 3 << "\b"
+                                                            << QByteArray("abdef") << 2;
+        QTest::newRow("backspace then typing overwrites") << QByteArray("abcdef") << 3 << "\bXY"
+                                                          << QByteArray("abXYf") << 4;
+        QTest::newRow("latin-1 letters") << QByteArray("abcdef") << 0 << QString::fromLatin1("\xE9\xDF")
+                                         << QByteArray("\xE9\xDF" "cdef") << 2;
+    }
+
+    void typing() {
+        QFETCH(QByteArray, text);
+        QFETCH(int, caret);
+        QFETCH(QString, keys);
+        QFETCH(QByteArray, expected);
+        QFETCH(int, caretAfter);
+        test::WindowHarness h;
+        h.setText(text);
+        h.placeCaret(caret);
+        test::TypeText(h.editor(), keys);
+        QCOMPARE(h.text(), QString::fromLatin1(expected));
+        QCOMPARE(h.caret(), caretAfter);
+    }
+
+    void charactersOutsideLatin1AreRefused() {
+        test::WindowHarness h;
+        h.setText("abc");
+        h.placeCaret(0);
+        test::TypeText(h.editor(), QStringLiteral("\u20AC"));
+        QCOMPARE(h.text(), QStringLiteral("abc"));
+    }
+
+    void overwriteWithSelectionKeepsTheSelectedText() {
+        test::WindowHarness h;
+        h.setText("abcdef");
+        h.editor()->SelectRange(1, 3);
+        QTest::keyClicks(h.editor(), QStringLiteral("X"));
+        QCOMPARE(h.text(), QStringLiteral("abcXef"));
+    }
+
+    void shiftEnterReplacesTheNextCharacter() {
+        test::WindowHarness h;
+        h.setText("abcdef");
+        h.placeCaret(2);
+        QTest::keyClick(h.editor(), Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(h.text(), QStringLiteral("ab\r\ndef"));
+        // Before a line break it inserts.
+        h.setText("ab\r\ncd");
+        h.placeCaret(2);
+        QTest::keyClick(h.editor(), Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(h.text(), QStringLiteral("ab\r\n\r\ncd"));
+    }
+
+    void insertTogglesTheMode() {
+        test::WindowHarness h;
+        h.setText("abcdef");
+        h.placeCaret(2);
+        QTest::keyClick(h.editor(), Qt::Key_Insert);
+        QCOMPARE(h.window->Editing().CaretWidth, kInsertMode);
+        QCOMPARE(h.editor()->CaretShape(), kInsertMode);
+        QTest::keyClicks(h.editor(), QStringLiteral("XY"));
+        QCOMPARE(h.text(), QStringLiteral("abXYcdef"));
+        QTest::keyClick(h.editor(), Qt::Key_Insert);
+        QCOMPARE(h.window->Editing().CaretWidth, kOverwriteMode);
+        QCOMPARE(h.editor()->CaretShape(), kOverwriteMode);
+        QTest::keyClicks(h.editor(), QStringLiteral("Z"));
+        QCOMPARE(h.text(), QStringLiteral("abXYZdef"));
+    }
+
+    void tabInsertsEightBlanksAndSwitchesToInsert() {
+        test::WindowHarness h;
+        h.setText("abcdef");
+        h.placeCaret(3);
+        QTest::keyClick(h.editor(), Qt::Key_Tab);
+        QCOMPARE(h.text(), QStringLiteral("abc        def"));
+        QCOMPARE(h.caret(), 11);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(h.editor()));
+        QCOMPARE(h.window->Editing().CaretWidth, kInsertMode);
+        QCOMPARE(h.window->Editing().SavedCaretWidth, kOverwriteMode);
+        // The caret keeps its shape until the next refresh.
+        QCOMPARE(h.editor()->CaretShape(), kOverwriteMode);
+        QTest::keyClicks(h.editor(), QStringLiteral("X"));
+        QCOMPARE(h.text(), QStringLiteral("abc        Xdef"));
+    }
+
+    void shiftTabMovesTheFocusBackToTheEditor() {
+        test::WindowHarness h;
+        h.setText("abc");
+        // Backwards from the editor lies the focus sink, which hands the focus back.
+        QTest::keyClick(h.editor(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(h.editor()));
+        QCOMPARE(h.text(), QStringLiteral("abc"));
+        QTest::keyClick(h.editor(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), h.control(kLoadButtonId));
+    }
+
+    void enterInsertsTheNextCharacterThenOverwrites() {
+        test::WindowHarness h;
+        h.setText("abc\r\ndef");
+        h.placeCaret(3);
+        QTest::keyClick(h.editor(), Qt::Key_Return);
+        QCOMPARE(h.text(), QStringLiteral("abc\r\n\r\ndef"));
+        QCOMPARE(h.window->Editing().CaretWidth, kInsertOnceMode);
+        QTest::keyClick(h.editor(), Qt::Key_Down);
+        QTest::keyClicks(h.editor(), QStringLiteral("XY"));
+        QCOMPARE(h.text(), QStringLiteral("abc\r\n\r\nXYef"));
+        QCOMPARE(h.window->Editing().CaretWidth, kOverwriteMode);
+    }
+
+    void linesAndColumnsAreShown() {
+        test::WindowHarness h;
+        h.setText("abc\r\ndefgh\r\n");
+        h.placeCaret(0);
+        QTest::keyClick(h.editor(), Qt::Key_Down);
+        QCOMPARE(h.lineLabel(), QStringLiteral("Lin: 00000002"));
+        QCOMPARE(h.columnLabel(), QStringLiteral("Col: 00000001"));
+        QTest::keyClick(h.editor(), Qt::Key_End);
+        QCOMPARE(h.columnLabel(), QStringLiteral("Col: 00000006"));
+        QTest::keyClicks(h.editor(), QStringLiteral("ij"));
+        QCOMPARE(h.columnLabel(), QStringLiteral("Col: 00000008"));
+        QTest::keyClick(h.editor(), Qt::Key_Down);
+        QCOMPARE(h.lineLabel(), QStringLiteral("Lin: 00000003"));
+    }
+
+    void rememberedColumnAfterEmptyLines() {
+        test::WindowHarness h;
+        // Lines: 20 characters, empty, 12 characters, empty, 20 characters.
+        h.setText("aaaaaaaaaaaaaaaaaaaa\r\n\r\nbbbbbbbbbbbb\r\n\r\ncccccccccccccccccccc");
+        h.placeCaret(0);
+        for (int i = 0; i < 11; ++i) QTest::keyClick(h.editor(), Qt::Key_Right);
+        QCOMPARE(h.columnLabel(), QStringLiteral("Col: 00000012"));
+        QTest::keyClick(h.editor(), Qt::Key_Down);
+        QCOMPARE(h.columnLabel(), QStringLiteral("Col: 00000001"));
+        QTest::keyClick(h.editor(), Qt::Key_Down);  // exactly 12 characters: stays in column 1
+        QCOMPARE(h.lineLabel(), QStringLiteral("Lin: 00000003"));
+        QCOMPARE(h.caret(), 24);
+        QTest::keyClick(h.editor(), Qt::Key_Down);
+        QTest::keyClick(h.editor(), Qt::Key_Down);  // 20 characters: back to column 12
+        QCOMPARE(h.lineLabel(), QStringLiteral("Lin: 00000005"));
+        QCOMPARE(h.caret(), 40 + 11);
+        QCOMPARE(h.columnLabel(), QStringLiteral("Col: 00000012"));
+    }
+
+    void searchFieldFollowsTheSameRules() {
+        test::WindowHarness h;
+        h.setText("line one\r\nline two");
+        SearchField* field = h.window->Search();
+        QTest::mouseClick(field, Qt::LeftButton);
+        QCOMPARE(h.window->Shell().FocusFieldId, kSearchFieldId);
+        QTest::keyClicks(field, QStringLiteral("abcd"));
+        QTest::keyClick(field, Qt::Key_Home);
+        QTest::keyClicks(field, QStringLiteral("XY"));
+        QCOMPARE(field->text(), QStringLiteral("XYcd"));
+        QCOMPARE(h.lineLabel(), QStringLiteral("Lin: 00000001"));
+        QCOMPARE(h.columnLabel(), QStringLiteral("Col: 00000003"));
+        QTest::keyClick(field, Qt::Key_Tab);
+        QCOMPARE(field->text(), QStringLiteral("XY        cd"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field));
+        QTest::keyClick(field, Qt::Key_Insert);
+        QCOMPARE(field->CaretShape(), kOverwriteMode);
+    }
+};
+
+QTEST_MAIN(EditorKeysTest)
+#include "editor_keys_test.moc"
