@@ -282,8 +282,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this) return false;
     if (event->type() == QEvent::KeyPress) {
-        // A key the focused control ignores climbs to its parents: take it once.
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : this;
+        // A key goes to the window's focused control and, when ignored there,
+        // climbs to its parents: take it once, at the control.
+        QWidget* target = focusWidget() ? focusWidget() : this;
         if (widget != target) return false;
         return FilterKeyPress(widget, static_cast<QKeyEvent*>(event));
     }
@@ -376,7 +377,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::TakeFocus() {
     RefreshCaret();
     QWidget* field = CaretField();
-    if (QApplication::focusWidget() != field) field->setFocus(Qt::OtherFocusReason);
+    if (focusWidget() != field || !field->hasFocus()) field->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::CommonEnding() {
