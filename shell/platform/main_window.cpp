@@ -144,7 +144,6 @@ void MainWindow::CreateControls() {
             } else {
                 focusSink_ = new QLineEdit(text, this);
                 control = focusSink_;
-                focusSink_->installEventFilter(this);
             }
             break;
         case ControlKind::MultiLineField:
@@ -262,6 +261,7 @@ void MainWindow::ScheduleTick() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The window's filter sees every event of the program, the sink's focus included.
     if (watched == focusSink_ && event->type() == QEvent::FocusIn) {
         OnCommand(kFocusSinkId, kNotifySetFocus);
         return false;

@@ -117,6 +117,21 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), h.control(kLoadButtonId));
     }
 
+    void focusSinkPassesTheFocusToTheFieldUsedLast() {
+        test::WindowHarness h;
+        QTest::mouseClick(h.window->Search(), Qt::LeftButton);
+        h.control(kMessageListId)->setFocus();
+        QCOMPARE(h.window->Shell().FocusFieldId, kSearchFieldId);
+        // Forwards from the list the focus wraps round to the sink.
+        QTest::keyClick(h.control(kMessageListId), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(h.window->Search()));
+        h.control(kFocusSinkId)->setFocus();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(h.window->Search()));
+        QTest::mouseClick(h.editor()->viewport(), Qt::LeftButton);
+        h.control(kFocusSinkId)->setFocus();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(h.editor()));
+    }
+
     void enterInsertsTheNextCharacterThenOverwrites() {
         test::WindowHarness h;
         h.setText("abc\r\ndef");
