@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
 
 namespace tessaly {
 
@@ -39,6 +41,18 @@ SourceEditor::SourceEditor(QWidget* parent) : QsciScintilla(parent) {
     setBraceMatching(NoBraceMatch);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The keys of a plain text field only: the editor's own line and case
+    // commands would change the listing behind the user's back, and Insert
+    // belongs to the key filter.
+    for (const QsciCommand::Command command :
+         {QsciCommand::LineCut, QsciCommand::LineDelete, QsciCommand::LineCopy, QsciCommand::LineTranspose,
+          QsciCommand::SelectionDuplicate, QsciCommand::SelectionLowerCase, QsciCommand::SelectionUpperCase,
+          QsciCommand::EditToggleOvertype}) {
+        if (QsciCommand* bound = standardCommands()->find(command)) {
+            bound->setKey(0);
+            bound->setAlternateKey(0);
+        }
+    }
     SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1);
     SendScintilla(SCI_SETSCROLLWIDTH, 1);
     ShowCaretShape(kOverwriteMode);

@@ -61,6 +61,20 @@ private slots:
         QCOMPARE(h.text(), QStringLiteral("abcXef"));
     }
 
+    void lineAndCaseCommandsAreOff() {
+        test::WindowHarness h;
+        h.setText("abc\r\ndef");
+        h.editor()->SelectRange(0, 2);
+        using Shortcut = std::pair<Qt::Key, Qt::KeyboardModifiers>;
+        const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+        const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+        for (const auto& [key, mods] : {Shortcut{Qt::Key_L, ctrl}, Shortcut{Qt::Key_L, ctrlShift},
+                                            Shortcut{Qt::Key_D, ctrl}, Shortcut{Qt::Key_T, ctrl},
+                                            Shortcut{Qt::Key_U, ctrlShift}})
+            QTest::keyClick(h.editor(), key, mods);
+        QCOMPARE(h.text(), QStringLiteral("abc\r\ndef"));
+    }
+
     void shiftEnterReplacesTheNextCharacter() {
         test::WindowHarness h;
         h.setText("abcdef");
