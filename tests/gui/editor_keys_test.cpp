@@ -120,6 +120,18 @@ private slots:
         QCOMPARE(h.text(), QStringLiteral("abc        Xdef"));
     }
 
+    void keyAtTheWindowItselfRestoresTheModeBeforeTab() {
+        test::WindowHarness h;
+        h.setText("abcdef");
+        QTest::keyClick(h.editor(), Qt::Key_Tab);
+        QCOMPARE(h.window->Editing().CaretWidth, kInsertMode);
+        QTest::keyClick(h.editor(), Qt::Key_Right);  // a key at a control changes nothing
+        QCOMPARE(h.window->Editing().CaretWidth, kInsertMode);
+        h.editor()->clearFocus();
+        QTest::keyClick(h.window.get(), Qt::Key_Right);
+        QCOMPARE(h.window->Editing().CaretWidth, kOverwriteMode);
+    }
+
     void shiftTabMovesTheFocusBackToTheEditor() {
         test::WindowHarness h;
         h.setText("abc");
