@@ -338,7 +338,10 @@ CompileResult CompileSource(std::string_view sourceText) {
     }
 
     const Bytes& image = state.OutputImage;
-    auto imageByte = [&](std::uint64_t offset) -> std::uint8_t { return offset < image.size() ? image[offset] : ' '; };
+    // Only the bytes up to the write position go into the file: a pointer
+    // field or end mark that an "ADR:" line put beyond them is not there.
+    const std::uint64_t written = std::min<std::uint64_t>(image.size(), state.WritePosition - 1);
+    auto imageByte = [&](std::uint64_t offset) -> std::uint8_t { return offset < written ? image[offset] : ' '; };
     std::uint32_t rock = 0;
     for (int i = 3; i >= 0; --i) rock = rock << 8 | imageByte(0x9C + static_cast<std::uint64_t>(i));
     if (rock == 0 || imageByte(rock) != 'R' || imageByte(rock + 1ull) != 'O' || imageByte(rock + 2ull) != 'C' ||
