@@ -125,23 +125,26 @@ std::uint16_t WordOfEntry(std::string_view upperEntry) { return SortedEntryWord(
 MnemonicMatch RecogniseMnemonic(std::string_view line) {
     int best = 0;
     const std::size_t n = line.size();
-    for (std::size_t q = 0; q < n; ++q) {
-        if (line[q] == ' ') continue;  // an empty word
-        if (q > 0 && line[q - 1] != ' ' && line[q - 1] != '\t') continue;
-        // The word runs to the next blank; mnemonics are at most 7 characters.
+    for (std::size_t q = 0; q < n;) {
+        if (line[q] == ' ') {  // an empty word
+            ++q;
+            continue;
+        }
+        // A run of non-blanks: words start at its start and after each tab
+        // in it, and all run to its end. Mnemonics are at most 7 characters,
+        // so only words starting in the run's last 7 can be one; looking no
+        // further keeps a long run with many tabs linear.
         std::size_t end = q;
-        bool hasTab = false;
-        while (end < n && line[end] != ' ') hasTab |= line[end++] == '\t';
-        const std::size_t length = end - q;
-        if (length <= 7) {
+        while (end < n && line[end] != ' ') ++end;
+        for (std::size_t w = std::max(q, end > 7 ? end - 7 : 0); w < end; ++w) {
+            if (w != q && line[w - 1] != '\t') continue;
+            const std::size_t length = end - w;
             char word[8];
-            for (std::size_t i = 0; i < length; ++i) word[i] = UpperAscii(line[q + i]);
+            for (std::size_t i = 0; i < length; ++i) word[i] = UpperAscii(line[w + i]);
             int row = RowOf(std::string_view(word, length));
             if (row != 0 && (best == 0 || row < best)) best = row;
         }
-        // Words start only after a blank or a tab: without a tab inside, the
-        // next one starts after this word's end.
-        if (!hasTab) q = end;
+        q = end;
     }
     MnemonicMatch match;
     if (best == 0) return match;
