@@ -1,0 +1,354 @@
+// The properties the fuzz harnesses check, kept apart from libFuzzer so that
+// the unit tests can replay every input a harness once failed on.
+//
+// Each Check function returns an empty text when the property holds and a
+// description of the first violation otherwise.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "asm/assembler.h"
+#include "asm/verify.h"
+#include "isa/opcode_table.h"
+#include "rkp/game_info.h"
+#include "rkp/listing.h"
+#include "rkp/preview.h"
+#include "rkp/rkp_format.h"
+#include "rkp/source_file.h"
+
+namespace tessaly::fuzz {
+
+inline constexpr std::uint8_t kSignature[5] = {0x52, 0x4B, 0x00, 0x00, 0x56};
+inline constexpr std::uint64_t kMaxCodeWords = 65536;
+
+inline std::string Describe(const char* format, auto... args) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, format, args...);
+    return buf;
+}
+
+inline std::uint32_t Pointer(ByteView file, int k) { return ReadLe32(file, PointerFieldOffset(k)); }
+
+inline void SetPointer(Bytes& file, int k, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) file[PointerFieldOffset(k) + static_cast<std::uint32_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// The bytes with the first five replaced by the signature (a shorter input is
+// padded), so that the listing is reached whatever the fuzzer produced.
+inline Bytes WithSignature(ByteView data) {
+    Bytes file(std::max<std::size_t>(data.size(), 5), 0);
+    std::copy(data.begin(), data.end(), file.begin());
+    std::copy(std::begin(kSignature), std::end(kSignature), file.begin());
+    return file;
+}
+
+// True when the file is laid out exactly as the format describes: the header,
+// at most 65,536 code words with CODE-SIZE and DATA-OFFSET agreeing, the icon
+// (if any) and the segments in header order without overlap, and "ROCK" as
+// the file's last four bytes where its pointer says.
+inline bool IsLaidOutAsFormat(ByteView file) {
+    if (file.size() < kHeaderSize + 4 || !HasRkpSignature(file)) return false;
+    const std::uint64_t rock = Pointer(file, kPointerRock);
+    if (rock != file.size() - 4) return false;
+    if (file[rock] != 'R' || file[rock + 1] != 'O' || file[rock + 2] != 'C' || file[rock + 3] != 'K') return false;
+    const std::uint64_t dataOffset = Pointer(file, kPointerDataOffset);
+    if (dataOffset < kHeaderSize || dataOffset > rock || (dataOffset - kHeaderSize) % 2 != 0) return false;
+    const std::uint64_t words = (dataOffset - kHeaderSize) / 2;
+    if (words > kMaxCodeWords || Pointer(file, kPointerCodeSize) != words) return false;
+    std::uint64_t end = dataOffset;
+    if (const std::uint64_t icon = Pointer(file, kPointerIcon); icon != 0) {
+        if (icon < dataOffset) return false;
+        end = icon + kIconSize;
+    }
+    for (int k = kPointerFirstSegment; k <= kPointerLastSegment; ++k) {
+        const std::uint64_t at = Pointer(file, k);
+        if (at == 0) continue;
+        if (at < end) return false;
+        end = at;
+    }
+    return end <= rock;
+}
+
+// Turns any bytes into a file laid out as the format describes, taking the
+// layout from the header fields the bytes happen to hold: CODE-SIZE picks the
+// length of the code, ICON-ADRESSE where (and whether) the icon lies, each
+// non-zero DATA-SEG how far its segment starts after the previous block.
+inline Bytes ShapeAsGame(ByteView data) {
+    Bytes file = WithSignature(data);
+    if (file.size() < kHeaderSize + 4) file.resize(kHeaderSize + 4, 0);
+    const auto rock = static_cast<std::uint32_t>(file.size() - 4);
+    std::copy_n("ROCK", 4, file.begin() + rock);
+
+    const std::uint32_t body = rock - kHeaderSize;
+    const std::uint32_t maxWords = static_cast<std::uint32_t>(std::min<std::uint64_t>(kMaxCodeWords, body / 2));
+    const std::uint32_t words = Pointer(file, kPointerCodeSize) % (maxWords + 1);
+    const std::uint32_t dataOffset = kHeaderSize + 2 * words;
+    std::uint32_t end = dataOffset;
+    std::uint32_t icon = 0;
+    if (const std::uint32_t wanted = Pointer(file, kPointerIcon); wanted != 0 && rock - dataOffset >= kIconSize) {
+        icon = dataOffset + wanted % (rock - dataOffset - kIconSize + 1);
+        end = icon + kIconSize;
+    }
+    for (int k = kPointerFirstSegment; k <= kPointerLastSegment; ++k) {
+        const std::uint32_t wanted = Pointer(file, k);
+        if (wanted == 0) continue;
+        end += wanted % (rock - end + 1);
+        SetPointer(file, k, end);
+    }
+    SetPointer(file, kPointerCodeSize, words);
+    SetPointer(file, kPointerDataOffset, dataOffset);
+    SetPointer(file, kPointerIcon, icon);
+    SetPointer(file, kPointerRock, rock);
+    return file;
+}
+
+// For every word, the word the assembler gives back for its text: the lowest
+// word with the same text, or the NOP word CF00 for an illegal word.
+inline const std::vector<std::uint16_t>& WordsComingBack() {
+    static const std::vector<std::uint16_t> back = [] {
+        const OpcodeTables& t = Opcodes();
+        std::vector<std::uint16_t> out(kWordCount);
+        std::unordered_map<std::string_view, std::uint16_t> lowest;
+        for (int w = 0; w < kWordCount; ++w) {
+            const auto word = static_cast<std::uint16_t>(w);
+            out[static_cast<std::size_t>(w)] = IsLegalWord(t, word) ? lowest.emplace(OpcodeTable(t, word), word).first->second : 0xCF00;
+        }
+        return out;
+    }();
+    return back;
+}
+
+inline bool IsLoopWordWithOffsetZero(std::uint16_t word) { return (word >> 8) >= 0x4C && (word >> 8) <= 0x4F && (word & 0xFF) == 0; }
+
+// What compiling the listing of a file laid out as the format describes must
+// give: the same bytes, except that each code word comes back as
+// WordsComingBack says. refused is set when a loop word has offset byte 00,
+// whose listing the assembler refuses.
+inline Bytes ExpectedAfterRoundTrip(ByteView file, bool& refused) {
+    Bytes expected(file.begin(), file.end());
+    refused = false;
+    const std::uint64_t dataOffset = Pointer(file, kPointerDataOffset);
+    for (std::uint64_t at = kHeaderSize; at + 2 <= dataOffset; at += 2) {
+        const auto word = static_cast<std::uint16_t>(file[at] << 8 | file[at + 1]);
+        if (IsLoopWordWithOffsetZero(word)) refused = true;
+        const std::uint16_t back = WordsComingBack()[word];
+        expected[at] = static_cast<std::uint8_t>(back >> 8);
+        expected[at + 1] = static_cast<std::uint8_t>(back);
+    }
+    return expected;
+}
+
+inline int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;  // the listing never writes lower-case digits
+}
+
+// The listing of a file that carries the signature, line by line: every line
+// is a header/data line or a code line of the fixed layout, the lines list a
+// prefix of the file's bytes once each in file order, labels stand only on
+// code lines and name their own line, and the text stays within a fixed
+// multiple of the file's size.
+inline std::string CheckListingText(ByteView file, std::string_view listing) {
+    if (listing.empty()) return "empty listing";
+    if (listing.size() < 2 || listing.substr(listing.size() - 2) != "\r\n") return "listing does not end with CR LF";
+    // 73 characters and CR LF per two-byte code word is the widest a line gets.
+    if (listing.size() > 38 * file.size() + 8192) return Describe("listing of %zu characters for %zu bytes", listing.size(), file.size());
+
+    std::uint64_t expectedOffset = 0;
+    std::size_t lineNumber = 0;
+    std::uint64_t codeWords = 0;
+    for (std::size_t start = 0; start < listing.size();) {
+        const std::size_t end = listing.find("\r\n", start);
+        if (end == std::string_view::npos) return "line without CR LF";
+        const std::string_view line = listing.substr(start, end - start);
+        start = end + 2;
+        ++lineNumber;
+        if (line.find('\r') != std::string_view::npos || line.find('\n') != std::string_view::npos)
+            return Describe("line %zu holds a stray CR or LF", lineNumber);
+        if (line.size() < 71) return Describe("line %zu is %zu characters long", lineNumber, line.size());
+
+        // Prefix: decimal and hexadecimal offset (both cut to their width for huge files).
+        std::uint64_t hexOffset = 0;
+        for (std::size_t i = 11; i < 17; ++i) {
+            const int d = HexDigit(line[i]);
+            if (d < 0) return Describe("line %zu: bad hexadecimal offset", lineNumber);
+            hexOffset = hexOffset * 16 + static_cast<std::uint64_t>(d);
+        }
+        if (line.substr(8, 3) != " = " || line.substr(17, 3) != "] =") return Describe("line %zu: bad prefix", lineNumber);
+        if (expectedOffset < 0x1000000 && hexOffset != expectedOffset)
+            return Describe("line %zu lists offset %llX, expected %llX", lineNumber, (unsigned long long)hexOffset,
+                            (unsigned long long)expectedOffset);
+
+        const bool isData = line.substr(20, 5) == "DATA]";
+        const std::string_view tail = line.substr(line.size() - 3);
+        if (tail != "   ") return Describe("line %zu does not end with three blanks", lineNumber);
+        if (line.substr(63, 3) != " &H") return Describe("line %zu: no \" &H\" at column 64", lineNumber);
+        const std::string_view hex = line.substr(66, line.size() - 69);
+        if (hex.size() % 2 != 0 || hex.empty()) return Describe("line %zu: odd or empty byte field", lineNumber);
+        const std::uint64_t n = hex.size() / 2;
+        if (expectedOffset + n > file.size()) return Describe("line %zu lists bytes past the end of the file", lineNumber);
+        for (std::uint64_t i = 0; i < n; ++i) {
+            const int hi = HexDigit(hex[2 * i]), lo = HexDigit(hex[2 * i + 1]);
+            if (hi < 0 || lo < 0) return Describe("line %zu: bad hex digit", lineNumber);
+            if (static_cast<std::uint8_t>(hi * 16 + lo) != file[expectedOffset + i])
+                return Describe("line %zu: byte %llu differs from the file", lineNumber, (unsigned long long)i);
+        }
+
+        if (isData) {
+            if (line.substr(25, 8) != "        ") return Describe("data line %zu: label field not blank", lineNumber);
+            if (n > kIconRowSize) return Describe("data line %zu lists %llu bytes", lineNumber, (unsigned long long)n);
+        } else {
+            if (n > 2) return Describe("code line %zu lists %llu bytes", lineNumber, (unsigned long long)n);
+            if (expectedOffset < kHeaderSize) return Describe("code line %zu inside the header", lineNumber);
+            std::uint32_t address = 0;
+            for (std::size_t i = 20; i < 24; ++i) {
+                const int d = HexDigit(line[i]);
+                if (d < 0) return Describe("code line %zu: bad word address", lineNumber);
+                address = address * 16 + static_cast<std::uint32_t>(d);
+            }
+            if (address != (codeWords & 0xFFFF) || line[24] != ']')
+                return Describe("code line %zu: word address %04X, expected %04llX", lineNumber, address,
+                                (unsigned long long)(codeWords & 0xFFFF));
+            const std::string_view label = line.substr(25, 8);
+            if (label != "        ") {
+                if (label.substr(0, 3) != " L:" || label[7] != ' ' || label.substr(3, 4) != line.substr(20, 4))
+                    return Describe("code line %zu: label field \"%.*s\"", lineNumber, 8, label.data());
+                if (codeWords >= kMaxCodeWords) return Describe("code line %zu: label beyond word FFFF", lineNumber);
+            }
+            ++codeWords;
+        }
+        if (line.find("L:") != std::string_view::npos && (isData || line.find("L:") != 26))
+            return Describe("line %zu: \"L:\" outside a code line's label field", lineNumber);
+        expectedOffset += n;
+    }
+    // The first line is the signature line; a file that reaches its end mark
+    // lists the end line last.
+    if (listing.substr(0, 25) != "00000000 = 000000] =DATA]") return "first line is not the signature line";
+    return {};
+}
+
+inline std::string CheckListing(ByteView file) {
+    if (!HasRkpSignature(file)) return "CheckListing needs the signature";
+    int nextRow = 1;
+    bool iconOpen = false;
+    std::string observed;
+    ListingObserver observer;
+    Picture icon = ClearedPicture(kIconWorldWidth, kIconWorldHeight, Rgb{0, 0, 0});
+    observer.iconBegin = [&] {
+        if (iconOpen || nextRow != 1) observed = "icon begun twice";
+        iconOpen = true;
+    };
+    observer.iconRow = [&](int row, ByteView bytes) {
+        if (!iconOpen || row != nextRow || bytes.size() > kIconRowSize) observed = Describe("icon row %d out of order", row);
+        if (!bytes.empty() && (bytes.data() < file.data() || bytes.data() + bytes.size() > file.data() + file.size()))
+            observed = "icon row outside the file";
+        ++nextRow;
+        DrawIconRow(icon, row, bytes, Rgb{0, 0, 0});
+    };
+    observer.iconEnd = [&] {
+        if (!iconOpen || nextRow != 61) observed = "icon ended early";
+        iconOpen = false;
+    };
+    observer.screens = [&](ByteView f, std::uint16_t width, std::uint16_t height, std::uint32_t firstSegment) {
+        // An image that starts past the end is all background: drawing it
+        // would only slow the harness down.
+        for (int index = 1; index <= kScreenImageCount; ++index) {
+            if (ScreenImageOffset(width, height, firstSegment, index) >= f.size()) continue;
+            Picture p = ScreenPreview(f, width, height, firstSegment, index, Rgb{1, 2, 3});
+            if (p.width != kScreenWorldWidth || p.height != kScreenWorldHeight) observed = "screen preview of the wrong size";
+        }
+    };
+    const std::string listing = BuildListing(file, &observer);
+    if (!observed.empty()) return observed;
+    if (iconOpen) return "icon never ended";
+    if (std::string why = CheckListingText(file, listing); !why.empty()) return why;
+    if (DescribeGame(file).empty()) return "empty description";
+    return {};
+}
+
+// Compiling any text: no crash, messages in ascending byte order, success
+// exactly when nothing was listed, and a successful image that ends in the
+// end mark its pointer names and stays within the output capacity.
+inline std::string CheckCompile(std::string_view text) {
+    const CompileResult r = CompileSource(text);
+    if (!std::is_sorted(r.messages.begin(), r.messages.end(), [](const std::string& a, const std::string& b) {
+            return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+                return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+            });
+        }))
+        return "messages out of order";
+    // A message may carry a lone CR or LF: it quotes the operands as written.
+    for (const std::string& m : r.messages)
+        if (m.empty()) return "empty message";
+    if (r.success != r.messages.empty()) return "success disagrees with the message list";
+    if (r.image.size() > kOutputImageCapacity) return "image larger than the output capacity";
+    if (!r.success) return {};
+    // The end mark's pointer field is part of the file, so the whole header is.
+    if (r.image.size() < kHeaderSize) return Describe("successful image of only %zu bytes", r.image.size());
+    const std::uint64_t rock = ReadLe32(r.image, 0x9C);
+    if (rock + 4 > r.image.size() || std::string_view(reinterpret_cast<const char*>(r.image.data()) + rock, 4) != "ROCK")
+        return "successful image without the end mark at its pointer";
+    const std::uint64_t dataOffset = ReadLe32(r.image, 0x4C), words = ReadLe32(r.image, 0x48);
+    if (dataOffset < kHeaderSize || words != (dataOffset - kHeaderSize) / 2) return "CODE-SIZE and DATA-OFFSET disagree";
+    return {};
+}
+
+// Listing then compiling: never a crash, the verify report agrees with the
+// images, and where the file is laid out as the format describes the result
+// is the file itself apart from the named exceptions.
+inline std::string CheckRoundTripOf(ByteView file, bool withVerify) {
+    const std::string listing = BuildListing(file);
+    const CompileResult r = CompileSource(listing);
+    if (withVerify) {
+        const VerifyReport v = VerifyGame(file);
+        const bool same = r.success && r.image.size() == file.size() && std::equal(r.image.begin(), r.image.end(), file.begin());
+        if (v.identical != same)
+            return "verify says " + std::string(v.identical ? "identical" : "different") + " but the images " +
+                   (same ? "agree" : "differ") + ":\n" + v.text;
+    }
+    if (!IsLaidOutAsFormat(file)) return {};
+
+    bool refused = false;
+    const Bytes expected = ExpectedAfterRoundTrip(file, refused);
+    if (refused) return r.success ? "a loop word with offset byte 00 compiled" : "";
+    if (!r.success) return "listing of a well-formed file does not compile: " + (r.messages.empty() ? std::string() : r.messages.front());
+    if (r.image.size() != expected.size()) return Describe("round trip gives %zu bytes for %zu", r.image.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        if (r.image[i] != expected[i])
+            return Describe("round trip differs at offset %zX: %02X instead of %02X", i, r.image[i], expected[i]);
+    return {};
+}
+
+inline std::string CheckRoundTrip(ByteView data) {
+    const Bytes raw = WithSignature(data);
+    // The verify command repeats listing and compile; checking it on one of
+    // the two files keeps the harness fast enough.
+    if (std::string why = CheckRoundTripOf(raw, false); !why.empty()) return "as given: " + why;
+    const Bytes shaped = ShapeAsGame(data);
+    if (!IsLaidOutAsFormat(shaped)) return "ShapeAsGame gave a file outside the format";
+    if (std::string why = CheckRoundTripOf(shaped, true); !why.empty()) return "shaped: " + why;
+    return {};
+}
+
+// Opening a file: the listing when the signature is there, else the bytes
+// with every TAB as eight blanks and nothing else changed.
+inline std::string CheckOpen(ByteView file) {
+    const std::string text = SourceTextForFile(file);
+    if (HasRkpSignature(file)) return text == BuildListing(file) ? "" : "open gives another text than the listing";
+    std::string expected;
+    for (std::uint8_t b : file) {
+        if (b == '\t') expected += "        ";
+        else expected += static_cast<char>(b);
+    }
+    if (text != expected) return "TAB expansion changed more than the TABs";
+    return {};
+}
+
+}  // namespace tessaly::fuzz

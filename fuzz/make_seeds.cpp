@@ -1,0 +1,139 @@
+// Writes the seed corpus of every harness from code, so that nothing large is
+// kept in the repository: a few generated games (with and without icon,
+// segments, branches, loops, illegal and shared-text words, damaged
+// pointers), the head of the sample game, their listings, and a few
+// hand-written sources.
+//
+//   make_seeds DEMO.rkp OUTDIR     writes OUTDIR/{listing,compile,round_trip,open}/*
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "examples/dsp_words.h"
+#include "examples/game_layout.h"
+#include "rkp/listing.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tessaly::Bytes;
+using tessaly::layout::GameSpec;
+using namespace tessaly::dsp;
+
+// Harness input limits (see fuzz/run): a seed above them would be cut anyway.
+constexpr std::size_t kMaxGame = 16384;
+constexpr std::size_t kMaxText = 32768;
+
+Bytes Sequence(std::size_t count, std::uint8_t first) {
+    Bytes out(count);
+    for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::uint8_t>(first + i);
+    return out;
+}
+
+Bytes Icon() {
+    Bytes icon;
+    for (std::uint32_t i = 0; i < tessaly::kIconSize / 2; ++i) tessaly::layout::AppendWord(icon, static_cast<std::uint16_t>(i % 7 ? 0xF81F : 0x07E0));
+    return icon;
+}
+
+std::vector<std::pair<std::string, Bytes>> Games(const Bytes& demo) {
+    std::vector<std::pair<std::string, Bytes>> games;
+    games.emplace_back("header_only", tessaly::layout::BuildGame(GameSpec{}));
+
+    GameSpec small;
+    small.name = "SMALL";
+    small.code = {Branch(Cond::Z, 2), 0x8000, Call(-2)};
+    small.segments = {Sequence(33, 0)};
+    games.emplace_back("three_words", tessaly::layout::BuildGame(small));
+
+    GameSpec loops;
+    loops.name = "LOOPS AND ODD WORDS";
+    loops.code = {0x8000, Agn(0, -1), Agn(3, -255), Br(-3), Br(2047), Call(-2048), 0xA750, 0xBF01, 0xBF02, 0xCF00,
+                  0x4A00, 0xB500, 0xCF55, Branch(Cond::NC, 127), Branch(Cond::GE, -128), 0x4E00, 0x0000};
+    loops.graphics = Sequence(7, 0x40);
+    loops.icon = Icon();
+    loops.segments = {std::nullopt, Sequence(32, 1), Bytes{}, Sequence(65, 2)};
+    games.emplace_back("loops_icon_segments", tessaly::layout::BuildGame(loops));
+
+    GameSpec noIcon;
+    noIcon.code.assign(40, 0x8000);
+    noIcon.code[5] = Br(30);
+    noIcon.graphics = Sequence(33, 0x80);
+    for (int s = 0; s < 14; ++s) noIcon.segments.push_back(s % 3 == 1 ? std::nullopt : std::optional<Bytes>(Sequence(static_cast<std::size_t>(s * 5), static_cast<std::uint8_t>(s))));
+    games.emplace_back("no_icon_all_segments", tessaly::layout::BuildGame(noIcon));
+
+    // Damaged: pointers past the end, DATA-OFFSET claiming millions of words.
+    Bytes past = tessaly::layout::BuildGame(small);
+    for (int k = 1; k <= 22; ++k) tessaly::layout::PutLe32(past, tessaly::PointerFieldOffset(k), 0x7FFFFFF0u + static_cast<std::uint32_t>(k));
+    games.emplace_back("pointers_past_end", past);
+    Bytes longCode = tessaly::layout::BuildGame(small);
+    tessaly::layout::PutLe32(longCode, tessaly::PointerFieldOffset(tessaly::kPointerDataOffset), 10'000'000);
+    games.emplace_back("data_offset_millions", longCode);
+
+    if (!demo.empty()) games.emplace_back("demo_head", Bytes(demo.begin(), demo.begin() + static_cast<std::ptrdiff_t>(std::min(demo.size(), kMaxGame))));
+    return games;
+}
+
+// The listing, cut after the last whole line that fits the text limit.
+std::string ListingSeed(const Bytes& game) {
+    std::string text = tessaly::BuildListing(game);
+    if (text.size() > kMaxText) {
+        std::size_t cut = text.rfind("\r\n", kMaxText - 2);
+        text.resize(cut == std::string::npos ? 0 : cut + 2);
+    }
+    return text;
+}
+
+const char* const kSources[] = {
+    // Hand-written code with labels on their own lines, lower case and single blanks.
+    "L:LOOP\r\n add r0,r0\r\n agn0 LB:LOOP\r\n BR LB:LOOP\r\n call r12\r\n RET\r\n RETI\r\n NOP\r\n",
+    // Data lines: odd digits, no "&H", an "ADR:" without digits, blanks inside.
+    "DATA] &H123\r\nDATA] ADR:009CH &H524F434B\r\ndata] no bytes\r\nDATA] ADR: &H00\r\nDATA] &H 12 34 \r\n",
+    // Invalid and out-of-range lines.
+    " ADD r0, r0\r\n BZ LB:FAR\r\nL:FAR\r\n MOVH\tr0\r\n\tBR LB:0000\r\n L:ABCDE BR LB:ABCD\r\n",
+};
+
+void Write(const fs::path& path, const void* data, std::size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_seeds DEMO.rkp OUTDIR\n");
+        return 2;
+    }
+    try {
+        Bytes demo;
+        if (std::ifstream in(argv[1], std::ios::binary); in) demo.assign(std::istreambuf_iterator<char>(in), {});
+        const fs::path out = argv[2];
+        for (const char* h : {"listing", "compile", "round_trip", "open"}) fs::create_directories(out / h);
+
+        for (const auto& [name, game] : Games(demo)) {
+            Bytes cut(game.begin(), game.begin() + static_cast<std::ptrdiff_t>(std::min(game.size(), kMaxGame)));
+            for (const char* h : {"listing", "round_trip", "open"}) Write(out / h / (name + ".rkp"), cut.data(), cut.size());
+            const std::string listing = ListingSeed(game);
+            Write(out / "compile" / (name + ".src"), listing.data(), listing.size());
+        }
+        int n = 0;
+        for (const char* source : kSources) {
+            const std::string name = "source" + std::to_string(++n) + ".src";
+            Write(out / "compile" / name, source, std::char_traits<char>::length(source));
+            Write(out / "open" / name, source, std::char_traits<char>::length(source));
+        }
+        const std::string tabs = "\tBR\tLB:0000\r\nL:0000\t ADD r0,r0\t\r\n\t\t\r\n";
+        Write(out / "open" / "tabs.src", tabs.data(), tabs.size());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "make_seeds: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
