@@ -2,10 +2,10 @@
 
 namespace tessaly {
 
-const std::array<ControlSpec, kControlCount>& ControlTable() {
+const std::array<ControlRow, kControlCount>& ControlTable() {
     using K = ControlKind;
     // FocusSink lies right of the client area: never visible, only passes focus on.
-    static constexpr std::array<ControlSpec, kControlCount> table{{
+    static constexpr std::array<ControlRow, kControlCount> table{{
         {kFocusSinkId, "FocusSink", K::LineField, " ", {820, 0, 5, 10}, true},
         {kSourceEditorId, "SourceEditor", K::MultiLineField, "", {0, 30, 498, 297}, true},
         {kLoadButtonId, "LoadButton", K::PushButton, kLoadText, {0, 0, 80, 10}, true},
@@ -22,9 +22,9 @@ const std::array<ControlSpec, kControlCount>& ControlTable() {
     return table;
 }
 
-const ControlSpec* FindControlSpec(int id) {
-    for (const ControlSpec& spec : ControlTable())
-        if (spec.id == id) return &spec;
+const ControlRow* FindControlSpec(int id) {
+    for (const ControlRow& row : ControlTable())
+        if (row.id == id) return &row;
     return nullptr;
 }
 

@@ -42,7 +42,7 @@ struct DialogRect {
     int x, y, width, height;
 };
 
-struct ControlSpec {
+struct ControlRow {
     int id;
     std::string_view name;
     ControlKind kind;
@@ -54,8 +54,8 @@ struct ControlSpec {
 inline constexpr int kControlCount = 12;
 
 // The controls in creation order, which is also their tab order.
-const std::array<ControlSpec, kControlCount>& ControlTable();
-const ControlSpec* FindControlSpec(int id);
+const std::array<ControlRow, kControlCount>& ControlTable();
+const ControlRow* FindControlSpec(int id);
 
 inline constexpr DialogRect kClientArea{0, 0, 508, 375};
 inline constexpr DialogRect kIconPreviewRect{330, 0, 22, 22};

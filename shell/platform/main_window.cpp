@@ -127,12 +127,12 @@ MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
 
 void MainWindow::CreateControls() {
     QWidget* previous = nullptr;
-    for (const ControlSpec& spec : ControlTable()) {
+    for (const ControlRow& row : ControlTable()) {
         QWidget* control = nullptr;
-        const QString text = Latin1(spec.text);
-        switch (spec.kind) {
+        const QString text = Latin1(row.text);
+        switch (row.kind) {
         case ControlKind::LineField:
-            if (spec.id == kSearchFieldId) {
+            if (row.id == kSearchFieldId) {
                 searchField_ = new SearchField(this);
                 control = searchField_;
                 connect(searchField_, &SearchField::focusReceived, this,
@@ -158,7 +158,7 @@ void MainWindow::CreateControls() {
         case ControlKind::PushButton: {
             auto* button = new QPushButton(text, this);
             button->setAutoDefault(false);
-            const int id = spec.id;
+            const int id = row.id;
             connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id, kNotifyClicked); });
             control = button;
             break;
@@ -166,7 +166,7 @@ void MainWindow::CreateControls() {
         case ControlKind::StaticText: {
             auto* label = new QLabel(text, this);
             label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            (spec.id == kLineLabelId ? lineLabel_ : columnLabel_) = label;
+            (row.id == kLineLabelId ? lineLabel_ : columnLabel_) = label;
             control = label;
             break;
         }
@@ -179,17 +179,17 @@ void MainWindow::CreateControls() {
             });
             break;
         }
-        control->setObjectName(QString::number(spec.id));
-        control->setProperty("id", spec.id);
-        control->setProperty("controlName", Latin1(spec.name));
-        const PixelRect r = MapDialogRect(spec.rect, units_);
+        control->setObjectName(QString::number(row.id));
+        control->setProperty("id", row.id);
+        control->setProperty("controlName", Latin1(row.name));
+        const PixelRect r = MapDialogRect(row.rect, units_);
         control->setGeometry(r.x, r.y, r.width, r.height);
-        control->setFocusPolicy(spec.tabStop ? Qt::StrongFocus : Qt::NoFocus);
-        if (spec.tabStop) {
+        control->setFocusPolicy(row.tabStop ? Qt::StrongFocus : Qt::NoFocus);
+        if (row.tabStop) {
             if (previous) QWidget::setTabOrder(previous, control);
             previous = control;
         }
-        controls_[spec.id] = control;
+        controls_[row.id] = control;
     }
     // Controls stack as on the platform the layout comes from: the first
     // created lies on top. The editor's lower edge thus covers the top of the

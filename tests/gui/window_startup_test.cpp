@@ -16,16 +16,16 @@ private slots:
         test::WindowHarness h;
         const DialogBaseUnits units = h.window->BaseUnits();
         QVERIFY(units.x > 0 && units.y > 0);
-        for (const ControlSpec& spec : ControlTable()) {
-            QWidget* control = h.window->findChild<QWidget*>(QString::number(spec.id));
-            QVERIFY2(control, qPrintable(QString::number(spec.id)));
-            QCOMPARE(control->property("id").toInt(), spec.id);
-            QCOMPARE(control->property("controlName").toString(), QString::fromLatin1(spec.name));
-            const PixelRect r = MapDialogRect(spec.rect, units);
+        for (const ControlRow& row : ControlTable()) {
+            QWidget* control = h.window->findChild<QWidget*>(QString::number(row.id));
+            QVERIFY2(control, qPrintable(QString::number(row.id)));
+            QCOMPARE(control->property("id").toInt(), row.id);
+            QCOMPARE(control->property("controlName").toString(), QString::fromLatin1(row.name));
+            const PixelRect r = MapDialogRect(row.rect, units);
             QCOMPARE(control->geometry(), QRect(r.x, r.y, r.width, r.height));
-            QCOMPARE(control->focusPolicy() != Qt::NoFocus, spec.tabStop);
-            if (auto* button = qobject_cast<QPushButton*>(control)) QCOMPARE(button->text(), QString::fromLatin1(spec.text));
-            if (auto* label = qobject_cast<QLabel*>(control)) QCOMPARE(label->text(), QString::fromLatin1(spec.text));
+            QCOMPARE(control->focusPolicy() != Qt::NoFocus, row.tabStop);
+            if (auto* button = qobject_cast<QPushButton*>(control)) QCOMPARE(button->text(), QString::fromLatin1(row.text));
+            if (auto* label = qobject_cast<QLabel*>(control)) QCOMPARE(label->text(), QString::fromLatin1(row.text));
         }
         QCOMPARE(qobject_cast<QLineEdit*>(h.control(kFocusSinkId))->text(), QStringLiteral(" "));
         QCOMPARE(h.window->Search()->text(), QString());
