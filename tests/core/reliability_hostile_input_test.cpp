@@ -8,6 +8,7 @@
 #include <string>
 
 #include "asm/assembler.h"
+#include "asm/operand_index.h"
 #include "fuzz/fuzz_checks.h"
 #include "game_builder.h"
 #include "rkp/listing.h"
@@ -177,6 +178,26 @@ INSTANTIATE_TEST_SUITE_P(Lines, TenMegabyteLine, ::testing::Values(
     LongLineCase{"DataLineNotHex", [] { return "DATA] ADR:" + std::string(kTenMegabytes, 'Z') + " &H" + std::string(kTenMegabytes, 'G'); }},
     LongLineCase{"DataMarkersEverywhere", [] { return Repeat("DATA]&HADR:", kTenMegabytes); }}),
     [](const auto& info) { return info.param.name; });
+
+// The mnemonic scan looks only at the end of each run of non-blanks; words
+// that start after a tab inside a run are still found, however long the run.
+TEST(CompileHostile, MnemonicAfterTabsInsideLongRuns) {
+    struct Case {
+        std::string line;
+        std::string mnemonic;  // empty: none recognised
+    };
+    const std::string many(100'000, 'x'), tabs(100'000, '\t');
+    const Case cases[] = {
+        {"x\tADD r0,r1", "ADD"},  {"\t\tNOP", "NOP"},          {"ab\tcd\tRET", "RET"},
+        {"NOP\tRET x", "RET"},    {"RET\tx", ""},               {"xNOP", ""},
+        {"\tNOPE", ""},           {many + "\tNOP", "NOP"},      {tabs + "RETI", "RETI"},
+        {many + "\t" + many, ""}, {tabs + many + " BR", "BR"}, {"\tx" + many + "\tx\tCALL r1", "CALL"},
+    };
+    for (const Case& c : cases) {
+        const tessaly::MnemonicMatch m = tessaly::RecogniseMnemonic(c.line);
+        EXPECT_EQ(std::string(m.mnemonic), c.mnemonic) << c.line.substr(0, 40);
+    }
+}
 
 TEST(CompileHostile, DataLineOfOddDigits) {
     // Each pair is a byte; a last single digit a byte of its own; a pair with
