@@ -21,6 +21,7 @@
 
 #include "examples/dsp_words.h"
 #include "examples/game_layout.h"
+#include "bench/random.h"
 #include "examples/output_file.h"
 #include "isa/opcode_table.h"
 
@@ -33,19 +34,9 @@ constexpr const char* kProgram = "make_big_game";
 constexpr std::uint64_t kFileSize = 16u << 20;
 constexpr int kCodeWords = 65536;
 
-// xorshift64*: fixed seed, so every run writes the same file.
-struct Random {
-    std::uint64_t state = 0x9E3779B97F4A7C15ull;
-};
-
-std::uint64_t Next(Random& r) {
-    r.state ^= r.state >> 12;
-    r.state ^= r.state << 25;
-    r.state ^= r.state >> 27;
-    return r.state * 0x2545F4914F6CDD1Dull;
-}
-
-int Below(Random& r, int n) { return static_cast<int>(Next(r) >> 33) % n; }
+using tessaly::bench::Below;
+using tessaly::bench::Next;
+using tessaly::bench::Random;
 int Between(Random& r, int low, int high) { return low + Below(r, high - low + 1); }
 int AnyReg(Random& r) { return Below(r, 16); }
 std::uint8_t AnyByte(Random& r) { return static_cast<std::uint8_t>(Next(r) >> 40); }
@@ -110,7 +101,7 @@ Bytes Noise(Random& r, std::size_t count) {
 }
 
 tessaly::layout::GameSpec BigGame() {
-    Random r;
+    Random r{0x9E3779B97F4A7C15ull};
     tessaly::layout::GameSpec g;
     g.name = "TESSALY BENCHMARK 16 MIB";
     g.code.reserve(kCodeWords);

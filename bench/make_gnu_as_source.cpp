@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/random.h"
 #include "examples/output_file.h"
 
 namespace {
@@ -23,18 +24,9 @@ constexpr int kByteLines = 500000;
 constexpr int kLabelEvery = 8;         // a local label before every 8th instruction
 constexpr int kFunctionLength = 100;   // instructions per function
 
-struct Random {
-    std::uint64_t state = 0x2545F4914F6CDD1Dull;
-};
-
-std::uint64_t Next(Random& r) {
-    r.state ^= r.state >> 12;
-    r.state ^= r.state << 25;
-    r.state ^= r.state >> 27;
-    return r.state * 0x2545F4914F6CDD1Dull;
-}
-
-int Below(Random& r, int n) { return static_cast<int>(Next(r) >> 33) % n; }
+using tessaly::bench::Below;
+using tessaly::bench::Next;
+using tessaly::bench::Random;
 
 // %rsp and %rbp stay out, as a compiler's output would mostly keep them.
 const char* const kRegs[] = {"%rax", "%rbx", "%rcx", "%rdx", "%rsi", "%rdi", "%r8",  "%r9",
@@ -94,7 +86,7 @@ int main(int argc, char** argv) {
     if (!tessaly::output::Open(file, argv[1]))
         return tessaly::output::Fail(kProgram, argv[1], errno ? std::strerror(errno) : "cannot create the file");
 
-    Random r;
+    Random r{0x2545F4914F6CDD1Dull};
     std::string out;
     out.reserve(1 << 20);
     auto flush = [&] {
