@@ -24,6 +24,9 @@ namespace {
 // Pixels whose bytes lie past the end of the file.
 constexpr Rgb kMissingPixel{0, 0, 0};
 
+// Larger images are cut where the file ends (see RunImagesCommand).
+constexpr std::uint64_t kLargestUncutImage = 16u << 20;
+
 void Report(const std::string& path, const std::string& reason) {
     std::fprintf(stderr, "rkptool: %s: %s\n", path.c_str(), reason.c_str());
 }
@@ -182,7 +185,19 @@ int RunImagesCommand(const std::string& gamePath, const std::string& outDir) {
                                  " and later ones not written");
             break;
         }
-        RowSource screen{file, offset, width, height};
+        // A header can claim a screen of up to 65535 x 65535 pixels; an image that
+        // large which runs far past the end of the file is cut to the rows that
+        // hold bytes of it, so that a damaged game cannot make a huge PNG.
+        int rows = height;
+        const std::uint64_t rowBytes = 2 * static_cast<std::uint64_t>(width);
+        const std::uint64_t rowsWithData = (file.size() - offset + rowBytes - 1) / rowBytes;
+        if (static_cast<std::uint64_t>(width) * height > kLargestUncutImage && rowsWithData < static_cast<std::uint64_t>(rows)) {
+            rows = static_cast<int>(rowsWithData);
+            Report(gamePath, "screen image " + std::to_string(i) + " (" + std::to_string(width) + " x " +
+                                 std::to_string(height) + ") runs far past the end of the file: " + name +
+                                 " is cut to its first " + std::to_string(rows) + " rows");
+        }
+        RowSource screen{file, offset, width, rows};
         if (!WritePng(dir / name, screen)) return 1;
         NoteMissing(gamePath, "screen image " + std::to_string(i), screen.missing);
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <fcntl.h>
 #include <memory>
+#include <new>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -232,11 +233,20 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    if (*opcodes) return RunOpcodes(byWord);
-    if (*disasm) return RunDisasm(game, output);
-    if (*info) return RunInfo(game);
-    if (*assemble) return RunAsm(source, asmOutput);
-    if (*verify) return RunVerify(game);
-    if (*images) return tessaly::RunImagesCommand(game, imagesDir);
-    return 2;
+    auto runCommand = [&]() -> int {
+        if (*opcodes) return RunOpcodes(byWord);
+        if (*disasm) return RunDisasm(game, output);
+        if (*info) return RunInfo(game);
+        if (*assemble) return RunAsm(source, asmOutput);
+        if (*verify) return RunVerify(game);
+        if (*images) return tessaly::RunImagesCommand(game, imagesDir);
+        return 2;
+    };
+    try {
+        return runCommand();
+    } catch (const std::bad_alloc&) {
+        // A damaged header can make a listing or an image larger than memory.
+        std::fprintf(stderr, "rkptool: not enough memory for this file\n");
+        return 1;
+    }
 }

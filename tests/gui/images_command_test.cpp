@@ -105,6 +105,15 @@ TEST_F(ImagesCommand, PixelsPastTheEndOfTheFileAreBlack) {
     EXPECT_NE(errors.find("screen image 3 lies past the end of the file"), std::string::npos) << errors;
 }
 
+TEST_F(ImagesCommand, AHugeClaimedScreenIsCutWhereTheFileEnds) {
+    // A damaged header claims 65535 x 65535 pixels; the file holds 64 bytes of them.
+    ASSERT_EQ(Run(test::GameWith(std::nullopt, 65535, 65535, Bytes(64, 0x11))), 0) << errors;
+    const Png first = ReadPng(out / "screen1.png");
+    EXPECT_EQ(first.width, 65535);
+    EXPECT_EQ(first.height, 1);
+    EXPECT_NE(errors.find("screen1.png is cut to its first 1 rows"), std::string::npos) << errors;
+}
+
 TEST_F(ImagesCommand, FailuresNameThePath) {
     EXPECT_EQ(Run(Bytes{'R', 'K', 0, 0}), 1);
     EXPECT_EQ(errors.rfind("rkptool: " + game.string() + ": not a game file", 0), 0u) << errors;
