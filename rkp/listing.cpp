@@ -1,6 +1,7 @@
 #include "rkp/listing.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #if defined(__linux__)
@@ -22,6 +23,16 @@ constexpr std::uint64_t kSegmentSlice = 32;
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
+// Each byte's two hex digits, so that a data byte is one copy.
+constexpr std::array<char, 512> kHexPairs = [] {
+    std::array<char, 512> pairs{};
+    for (int b = 0; b < 256; ++b) {
+        pairs[static_cast<std::size_t>(2 * b)] = kHex[b >> 4];
+        pairs[static_cast<std::size_t>(2 * b + 1)] = kHex[b & 15];
+    }
+    return pairs;
+}();
+
 constexpr std::uint64_t kPrefixWidth = 20;
 constexpr std::uint64_t CodeLineLength(std::uint64_t n) { return kPrefixWidth + 5 + 8 + 30 + 3 + 2 * n + 3 + 2; }
 constexpr std::uint64_t DataLineLength(std::uint64_t n) { return kPrefixWidth + 5 + 8 + 30 + 3 + 2 * n + 3 + 2; }
@@ -38,13 +49,15 @@ std::string SegmentLabel(int pointer) {
 
 // Writes digits of value, right-aligned in width characters with leading
 // zeros; a value too wide for the field keeps its leading digits, as a fixed
-// field cuts any longer text.
-void PutNumber(char* at, std::uint64_t value, int width, unsigned base) {
+// field cuts any longer text. The base is a constant so that the divisions
+// compile to multiplications and shifts: this runs twice on every line.
+template <unsigned Base>
+void PutNumber(char* at, std::uint64_t value, int width) {
     char digits[24];
     int n = 0;
     do {
-        digits[n++] = kHex[value % base];
-        value /= base;
+        digits[n++] = kHex[value % Base];
+        value /= Base;
     } while (value != 0);
     while (n < width) digits[n++] = '0';
     for (int i = 0; i < width; ++i) at[i] = digits[n - 1 - i];
@@ -134,9 +147,9 @@ struct WriteSink {
 
     char* Prefix(std::uint64_t offset) {
         char* line = out.data() + pos;
-        PutNumber(line, offset, 8, 10);
+        PutNumber<10>(line, offset, 8);
         std::memcpy(line + 8, " = ", 3);
-        PutNumber(line + 11, offset, 6, 16);
+        PutNumber<16>(line + 11, offset, 6);
         std::memcpy(line + 17, "] =", 3);
         return line + kPrefixWidth;
     }
@@ -145,11 +158,8 @@ struct WriteSink {
     void HexTail(char* at, std::uint64_t offset, std::uint64_t n) {
         std::memcpy(at, " &H", 3);
         at += 3;
-        for (std::uint64_t i = 0; i < n; ++i) {
-            std::uint8_t b = file[offset + i];
-            *at++ = kHex[b >> 4];
-            *at++ = kHex[b & 15];
-        }
+        const std::uint8_t* bytes = file.data() + offset;
+        for (std::uint64_t i = 0; i < n; ++i, at += 2) std::memcpy(at, kHexPairs.data() + 2 * bytes[i], 2);
         std::memcpy(at, "   \r\n", 5);
     }
 
@@ -163,7 +173,7 @@ struct WriteSink {
 
     void Code(std::uint64_t offset, std::uint64_t n, std::uint64_t wordIndex) {
         char* at = Prefix(offset);
-        PutNumber(at, wordIndex & 0xFFFF, 4, 16);
+        PutNumber<16>(at, wordIndex & 0xFFFF, 4);
         at[4] = ']';
         RecordCodeLine(marks, wordIndex, pos + kPrefixWidth + 5);
         std::memset(at + 5, ' ', 8);
