@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 using tessaly::Bytes;
 
-const fs::path kRegressions = fs::path(TESSALY_TEST_DATA) / ".." / ".." / "fuzz" / "regressions";
+const fs::path kRegressions = TESSALY_FUZZ_REGRESSIONS;
 
 Bytes ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
