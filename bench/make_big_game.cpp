@@ -141,16 +141,9 @@ tessaly::layout::GameSpec BigGame() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT.rkp\n", kProgram);
-        return 2;
-    }
-    try {
-        const Bytes file = tessaly::layout::BuildGame(BigGame());
+    return tessaly::output::GeneratorMain(kProgram, argc, argv, [] {
+        Bytes file = tessaly::layout::BuildGame(BigGame());
         if (file.size() != kFileSize) throw std::logic_error("game is not 16 MiB");
-        return tessaly::output::WriteWhole(kProgram, argv[1], file);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, e.what());
-        return 1;
-    }
+        return file;
+    });
 }

@@ -357,14 +357,5 @@ tessaly::layout::GameSpec DemoGame() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT.rkp\n", kProgram);
-        return 2;
-    }
-    try {
-        return tessaly::output::WriteWhole(kProgram, argv[1], tessaly::layout::BuildGame(DemoGame()));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, e.what());
-        return 1;
-    }
+    return tessaly::output::GeneratorMain(kProgram, argc, argv, [] { return tessaly::layout::BuildGame(DemoGame()); });
 }

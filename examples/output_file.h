@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -49,6 +50,23 @@ int WriteWhole(std::string_view program, const std::string& path, const Containe
     if (!Open(f, path)) return Fail(program, path, errno ? std::strerror(errno) : "cannot create the file");
     Write(f, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     return Finish(program, f);
+}
+
+// The whole main() of a generator that writes one file named on its command
+// line: usage check, building the bytes, writing them, and a message for any
+// failure on the way.
+template <typename MakeBytes>
+int GeneratorMain(const char* program, int argc, char** argv, MakeBytes makeBytes) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT.rkp\n", program);
+        return 2;
+    }
+    try {
+        return WriteWhole(program, argv[1], makeBytes());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", program, e.what());
+        return 1;
+    }
 }
 
 }  // namespace tessaly::output
