@@ -10,7 +10,7 @@
 #include "asm/operand_index.h"
 #include "isa/command_index.h"
 #include "isa/opcode_table.h"
-#include "rkp/latin1.h"
+#include "rkp/code_page.h"
 
 namespace tessaly {
 namespace {
@@ -108,7 +108,7 @@ bool IsLabelBranchMnemonic(std::string_view m) { return IsBranchMnemonic(m) && m
 // character before them), trimmed and upper-cased.
 std::string NameAfter(std::string_view line, std::size_t after) {
     std::string_view raw = after + 1 <= line.size() ? line.substr(after + 1, 4) : std::string_view{};
-    return UpperLatin1(TrimBlanks(raw));
+    return UpperCp1252(TrimBlanks(raw));
 }
 
 bool AddLabel(CompileState& state, std::vector<LabelRecord>& table, LabelRecord record) {
@@ -280,7 +280,7 @@ void AssembleLine(CompileState& state, std::string_view line, int lineNumber) {
         if (IsLabelBranchMnemonic(m) && hasLabel) {
             // The name follows the first ":" from the mnemonic's fourth character on.
             std::size_t colon = line.find(':', p + 3);
-            std::string name = colon == std::string_view::npos ? UpperLatin1(TrimBlanks(line.substr(0, 4)))
+            std::string name = colon == std::string_view::npos ? UpperCp1252(TrimBlanks(line.substr(0, 4)))
                                                                : NameAfter(line, colon);
             if (!AddLabel(state, state.LabelReferences, {static_cast<std::uint32_t>(state.WritePosition), lineNumber, std::move(name)}))
                 return;

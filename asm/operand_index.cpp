@@ -8,7 +8,7 @@
 
 #include "isa/command_index.h"
 #include "isa/opcode_table.h"
-#include "rkp/latin1.h"
+#include "rkp/code_page.h"
 
 namespace tessaly {
 namespace {
@@ -29,7 +29,7 @@ const MnemonicIndex& Mnemonics() {
     static const MnemonicIndex index = [] {
         MnemonicIndex x;
         for (int row = 1; row <= kCommandIndexRows; ++row) {
-            x.upper[static_cast<std::size_t>(row)] = UpperLatin1(CommandIndexMnemonic(row));
+            x.upper[static_cast<std::size_t>(row)] = UpperCp1252(CommandIndexMnemonic(row));
             x.byKey.emplace_back(Pack(x.upper[static_cast<std::size_t>(row)]), row);
         }
         std::sort(x.byKey.begin(), x.byKey.end());
@@ -85,7 +85,7 @@ const EntryIndex& Entries() {
         x->upperEntries.resize(static_cast<std::size_t>(CommandIndexStart(kCommandIndexRows + 1) + 1), " ");
         std::vector<std::string> firsts, seconds;
         for (int j = 0; j < count; ++j) {
-            std::string e = UpperLatin1(SortedOpcodes(t, j)) + ' ';
+            std::string e = UpperCp1252(SortedOpcodes(t, j)) + ' ';
             firsts.clear();
             seconds.clear();
             for (std::size_t i = 0; i + 1 < e.size(); ++i) {
@@ -196,11 +196,11 @@ OperandFields SplitOperands(std::string_view line, std::size_t s) {
 }
 
 std::optional<std::uint16_t> LookUpWordByScan(int row, std::string_view mnemonic, const OperandFields& fields) {
-    const std::string first = UpperLatin1(fields.first), second = UpperLatin1(fields.second);
+    const std::string first = UpperCp1252(fields.first), second = UpperCp1252(fields.second);
     const OpcodeTables& t = Opcodes();
     const int a = CommandIndexStart(row), b = CommandIndexStart(row + 1);
     for (int j = a; j <= b; ++j) {
-        std::string e = UpperLatin1(SortedOpcodes(t, j)) + ' ';
+        std::string e = UpperCp1252(SortedOpcodes(t, j)) + ' ';
         if (CandidateMatches(e, mnemonic, first, second)) return SortedEntryWord(e);
     }
     return std::nullopt;
@@ -209,7 +209,7 @@ std::optional<std::uint16_t> LookUpWordByScan(int row, std::string_view mnemonic
 std::optional<std::uint16_t> LookUpWord(int row, std::string_view mnemonic, const OperandFields& fields) {
     if (fields.second.empty()) return std::nullopt;  // an empty second field never matches
     const EntryIndex& index = Entries();
-    const std::string first = UpperLatin1(fields.first), second = UpperLatin1(fields.second);
+    const std::string first = UpperCp1252(fields.first), second = UpperCp1252(fields.second);
     const bool secondEndsInItsOnlyBlank = second.back() == ' ' && second.find(' ') == second.size() - 1;
     const auto& map = secondEndsInItsOnlyBlank ? index.byBothOperands : index.byFirstOperand;
     auto it = map.find(secondEndsInItsOnlyBlank ? PairKey(first, second) : first);

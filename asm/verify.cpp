@@ -5,7 +5,7 @@
 
 #include "asm/assembler.h"
 #include "isa/opcode_table.h"
-#include "rkp/latin1.h"
+#include "rkp/code_page.h"
 #include "rkp/listing.h"
 #include "rkp/text_format.h"
 
@@ -24,7 +24,7 @@ VerifyReport VerifyGame(ByteView file) {
 
     if (!result.success) {
         lines.push_back("the listing does not assemble:");
-        for (const std::string& m : result.messages) lines.push_back("  " + Latin1ToUtf8(m));
+        for (const std::string& m : result.messages) lines.push_back("  " + Cp1252ToUtf8(m));
     }
 
     const Bytes& image = result.image;

@@ -19,7 +19,7 @@
 #include "asm/verify.h"
 #include "cli/images_command.h"
 #include "rkp/game_info.h"
-#include "rkp/latin1.h"
+#include "rkp/code_page.h"
 #include "isa/opcode_table.h"
 #include "rkp/listing.h"
 #include "rkp/source_file.h"
@@ -153,7 +153,7 @@ int RunDisasm(const std::string& game, const std::string& output) {
 int RunInfo(const std::string& game) {
     auto data = ReadGame(game);
     if (!data) return 1;
-    return WriteStdout(tessaly::DescribeGame(data->view()));
+    return WriteStdout(tessaly::Cp1252ToUtf8(tessaly::DescribeGame(data->view())));
 }
 
 int RunAsm(const std::string& source, const std::string& output) {
@@ -165,10 +165,16 @@ int RunAsm(const std::string& source, const std::string& output) {
         expanded = tessaly::ExpandTabs(text);
         text = expanded;
     }
+    std::string crlf;
+    if (tessaly::HasBareLineFeed(text)) {
+        crlf = tessaly::WithCrLfLineEnds(text);
+        text = crlf;
+        std::fprintf(stderr, "rkptool: %s: note: lines ending in LF alone were read as CR LF lines\n", source.c_str());
+    }
     std::vector<std::string> messages = tessaly::CompileAndWrite(text, output);
     bool written = false;
     for (const std::string& m : messages) {
-        std::fprintf(stderr, "%s\n", tessaly::Latin1ToUtf8(m).c_str());
+        std::fprintf(stderr, "%s\n", tessaly::Cp1252ToUtf8(m).c_str());
         if (m == tessaly::kCompileSuccessMessage) written = true;
     }
     return written ? 0 : 1;

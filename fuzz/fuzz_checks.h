@@ -338,16 +338,18 @@ inline std::string CheckRoundTrip(ByteView data) {
 }
 
 // Opening a file: the listing when the signature is there, else the bytes
-// with every TAB as eight blanks and nothing else changed.
+// with every TAB as eight blanks, every LF without a CR before it as CR LF,
+// and nothing else changed.
 inline std::string CheckOpen(ByteView file) {
     const std::string text = SourceTextForFile(file);
     if (HasRkpSignature(file)) return text == BuildListing(file) ? "" : "open gives another text than the listing";
     std::string expected;
     for (std::uint8_t b : file) {
         if (b == '\t') expected += "        ";
+        else if (b == '\n' && (expected.empty() || expected.back() != '\r')) expected += "\r\n";
         else expected += static_cast<char>(b);
     }
-    if (text != expected) return "TAB expansion changed more than the TABs";
+    if (text != expected) return "opening changed more than the TABs and the bare line feeds";
     return {};
 }
 

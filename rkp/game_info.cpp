@@ -25,7 +25,9 @@ std::string DescribeGame(ByteView file) {
     std::string name;
     for (std::uint64_t i = 0x08; i < 0x28 && i < size && file[i] != 0; ++i) {
         auto c = static_cast<unsigned char>(file[i]);
-        name += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '?';
+        // Letters of the code page stay; control characters would garble a terminal.
+        const bool control = c < 0x20 || c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
+        name += control ? '?' : static_cast<char>(c);
     }
     const SegmentPointers p = ReadSegmentPointers(file);
     out += "Name:          " + name + "\n";

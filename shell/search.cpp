@@ -1,5 +1,7 @@
 #include "shell/search.h"
 
+#include "rkp/code_page.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -9,25 +11,6 @@ namespace tessaly {
 
 namespace {
 
-constexpr std::array<unsigned char, 256> MakeUpperTable() {
-    std::array<unsigned char, 256> table{};
-    for (int c = 0; c < 256; ++c) {
-        int u = c;
-        if (c >= 'a' && c <= 'z') u = c - 32;
-        if (c >= 0xE0 && c <= 0xFE && c != 0xF7) u = c - 32;
-        table[static_cast<std::size_t>(c)] = static_cast<unsigned char>(u);
-    }
-    return table;
-}
-constexpr std::array<unsigned char, 256> kUpper = MakeUpperTable();
-
-std::string UpperCopy(std::string_view text) {
-    std::string out(text.size(), '\0');
-    std::transform(text.begin(), text.end(), out.begin(),
-                   [](char c) { return static_cast<char>(kUpper[static_cast<unsigned char>(c)]); });
-    return out;
-}
-
 // Position of needle in haystack at or after from; npos if absent.
 std::size_t Find(std::string_view haystack, std::string_view needle, std::size_t from) {
     if (from > haystack.size() || needle.size() > haystack.size() - from) return std::string_view::npos;
@@ -36,8 +19,6 @@ std::size_t Find(std::string_view haystack, std::string_view needle, std::size_t
 }
 
 }  // namespace
-
-unsigned char UpperLatin1(unsigned char c) { return kUpper[c]; }
 
 bool IsBlankQuery(std::string_view query) { return query.find_first_not_of(' ') == std::string_view::npos; }
 
@@ -72,12 +53,12 @@ std::vector<std::string> SearchKeywords(std::string_view query, std::string_view
     const std::vector<std::string_view> rawWords = SplitSearchWords(query);
     std::vector<std::string> words;
     words.reserve(rawWords.size());
-    for (std::string_view w : rawWords) words.push_back(UpperCopy(w));
+    for (std::string_view w : rawWords) words.push_back(UpperCp1252(w));
 
     // The longest word drives the scan: lines without it are skipped whole.
     const auto longest = std::max_element(words.begin(), words.end(),
                                           [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
-    const std::string upper = UpperCopy(sourceText);
+    const std::string upper = UpperCp1252(sourceText);
     const std::string_view text(upper);
 
     if (longest->empty()) {

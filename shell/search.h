@@ -1,5 +1,6 @@
 // The keyword search over the source text and the line jump from a listed
-// entry. Texts are single-byte Latin-1; lines end with CR LF.
+// entry. Texts are single-byte Windows-1252; lines end with CR LF; words
+// match whatever their case, as the code page upper-cases them.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +9,6 @@
 #include <vector>
 
 namespace tessaly {
-
-// Latin-1 upper case: a-z and the accented small letters E0h-FEh (except F7h,
-// the division sign). ß, µ and ÿ have no capital in the character set.
-unsigned char UpperLatin1(unsigned char c);
 
 // A query of nothing but blanks starts no search.
 bool IsBlankQuery(std::string_view query);

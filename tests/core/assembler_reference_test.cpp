@@ -11,7 +11,7 @@
 #include "asm/assembler.h"
 #include "isa/command_index.h"
 #include "isa/opcode_table.h"
-#include "rkp/latin1.h"
+#include "rkp/code_page.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ string Mid(const string& s, int start, int length = -1) {
 }
 
 string Trim(const string& s) { return string(tessaly::TrimBlanks(s)); }
-string Upper(const string& s) { return tessaly::UpperLatin1(s); }
+string Upper(const string& s) { return tessaly::UpperCp1252(s); }
 
 struct Outcome {
     bool recognised = false;

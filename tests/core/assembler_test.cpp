@@ -197,6 +197,19 @@ TEST(Compile, UndefinedHexNameIsAnAbsoluteWordAddress) {
     EXPECT_EQ(CodeWords(r), (std::vector<std::uint16_t>{0xCF00, 0x100F, 0x0FFD}));
 }
 
+TEST(Compile, LabelNamesMatchWhateverTheirCase) {
+    // Lower-case definitions meet upper-case references, also for the
+    // code page's own pairs (ÿ/Ÿ, š/Š, œ/Œ, ž/Ž) and accented letters.
+    tessaly::CompileResult r = tessaly::CompileSource(Source({
+        "L:\xFF\x9A\x9C\x9E NOP",
+        "L:caf\xE9 NOP",
+        " BR LB:\x9F\x8A\x8C\x8E",
+        " BR LB:CAF\xC9",
+    }));
+    ASSERT_TRUE(r.success) << (r.messages.empty() ? "" : r.messages[0]);
+    EXPECT_EQ(CodeWords(r), (std::vector<std::uint16_t>{0xCF00, 0xCF00, 0x0FFE, 0x0FFE}));
+}
+
 TEST(Compile, UndefinedOtherNameIsReportedAndNothingWritten) {
     tessaly::CompileResult r = tessaly::CompileSource(Source({" BR LB:NOPE"}));
     ASSERT_EQ(r.messages.size(), 1u);

@@ -187,4 +187,31 @@ TEST_F(Rkptool, AtomicWriteLeavesTheOldFileOnFailure) {
         EXPECT_EQ(entry.path().filename().string().find(".XXXXXX"), std::string::npos);
 }
 
+TEST_F(Rkptool, ListingWithLinuxLineEndsAssemblesWithANote) {
+    ToolRun d = Tool(std::string("disasm ") + TESSALY_DEMO_GAME + " -o " + (dir / "demo.lst").string());
+    ASSERT_EQ(d.status, 0);
+    std::string listing = Slurp(dir / "demo.lst"), lf;
+    for (char c : listing)
+        if (c != '\r') lf += c;
+    Write(dir / "lf.lst", lf);
+    ToolRun crlf = Tool("asm " + (dir / "demo.lst").string() + " -o " + (dir / "a.rkp").string());
+    ToolRun a = Tool("asm " + (dir / "lf.lst").string() + " -o " + (dir / "b.rkp").string());
+    EXPECT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(a.err, "rkptool: " + (dir / "lf.lst").string() +
+                         ": note: lines ending in LF alone were read as CR LF lines\n"
+                         "Programm erfolgreich compiliert und gespeichert!\n");
+    EXPECT_EQ(crlf.err, "Programm erfolgreich compiliert und gespeichert!\n");  // no note for CR LF
+    EXPECT_EQ(Slurp(dir / "a.rkp"), Slurp(dir / "b.rkp"));
+}
+
+TEST_F(Rkptool, InfoShowsTheGameNameInUtf8) {
+    tessaly::test::GameSpec g;
+    g.name = "K\xE4se \x9A\x80\x01";  // Käse š€ and a control character
+    g.code = {0x8000};
+    tessaly::Bytes game = tessaly::test::BuildGame(g);
+    Write(dir / "g.rkp", std::string(game.begin(), game.end()));
+    ToolRun i = Tool("info " + (dir / "g.rkp").string());
+    EXPECT_NE(i.out.find("Name:          K\u00E4se \u0161\u20AC?\n"), std::string::npos) << i.out;
+}
+
 }  // namespace

@@ -55,6 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"no_match", "xyz", kListing, {}},
         SearchCase{"empty_text", "add", "", {}},
         SearchCase{"accented_letters_fold", "\xC9T\xC9 CAF\xE9", kListing, {"Li:000008 \xE9t\xE9 caf\xC9"}},
+        // Windows-1252 pairs outside Latin-1: /, /, /, ÿ/.
+        SearchCase{"code_page_pairs_fold", "\x8A\x8C\x8E\x9F", "x\r\n\x9A\x9C\x9E\xFF\r\n\xDF",
+                   {"Li:000002 \x9A\x9C\x9E\xFF"}},
+        SearchCase{"sharp_s_has_no_capital", "\xDF", "SS\r\n\xDF", {"Li:000002 \xDF"}},
         SearchCase{"twelve_words", "a d d r 0 , r 1 A D D", kListing,
                    {"Li:000001 ADD     r0,r1", "Li:000003 ADD.e   r10.e,r0.e"}},
         SearchCase{"words_overlap", "ADD DD", kListing,
@@ -75,16 +79,6 @@ TEST(SearchWords, SplitAtEverySingleBlank) {
     EXPECT_TRUE(IsBlankQuery(""));
     EXPECT_TRUE(IsBlankQuery("   "));
     EXPECT_FALSE(IsBlankQuery("  a"));
-}
-
-TEST(SearchWords, UpperCaseFollowsLatin1) {
-    EXPECT_EQ(UpperLatin1('a'), 'A');
-    EXPECT_EQ(UpperLatin1(0xE9), 0xC9);  // é
-    EXPECT_EQ(UpperLatin1(0xFE), 0xDE);  // þ
-    EXPECT_EQ(UpperLatin1(0xF7), 0xF7);  // ÷ is no letter
-    EXPECT_EQ(UpperLatin1(0xDF), 0xDF);  // ß has no single-byte capital
-    EXPECT_EQ(UpperLatin1(0xFF), 0xFF);  // ÿ neither
-    EXPECT_EQ(UpperLatin1('['), '[');
 }
 
 TEST(SearchEntries, NumbersHaveSixDigitsOrMore) {
