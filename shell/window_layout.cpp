@@ -1,5 +1,7 @@
 #include "shell/window_layout.h"
 
+#include <algorithm>
+
 namespace tessaly {
 
 const std::array<ControlRow, kControlCount>& ControlTable() {
@@ -43,6 +45,31 @@ PixelRect MapDialogRect(DialogRect r, DialogBaseUnits u) {
 }
 
 int FontPointSizeForScreenWidth(int screenWidth) { return screenWidth == 1280 ? 12 : 11; }
+
+int FittingFontPointSize(int preferred, const std::function<DialogBaseUnits(int pointSize)>& unitsAt,
+                         int availableWidth, int availableHeight, int frameWidth, int frameHeight) {
+    for (int points = preferred; points > kSmallestFontPointSize; --points) {
+        const PixelRect client = MapDialogRect(kClientArea, unitsAt(points));
+        if (client.width + frameWidth <= availableWidth && client.height + frameHeight <= availableHeight)
+            return points;
+    }
+    return std::min(preferred, kSmallestFontPointSize);
+}
+
+PixelRect ControlRectForClientSize(const ControlRow& row, DialogBaseUnits units, int clientWidth, int clientHeight) {
+    PixelRect r = MapDialogRect(row.rect, units);
+    const PixelRect designed = MapDialogRect(kClientArea, units);
+    const int grownWidth = clientWidth - designed.width;
+    const int grownHeight = clientHeight - designed.height;
+    if (row.id == kSourceEditorId) {
+        r.width += grownWidth;
+        r.height += grownHeight;
+    } else if (row.id == kMessageListId) {
+        r.y += grownHeight;
+        r.width += grownWidth;
+    }
+    return r;
+}
 
 std::string CaptionForFile(std::string_view fullPath) {
     std::string caption(kProgramCaption);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,8 @@ inline constexpr std::string_view kCompileText = "Compile RKP";
 inline constexpr std::string_view kQuitText = "Quit";
 inline constexpr std::string_view kSearchText = "Search Keywords";
 inline constexpr std::string_view kCommandListText = "ASM-Commands-List";
+// Asked before a command would throw away an edited text.
+inline constexpr std::string_view kDiscardChangesQuestion = "Ungespeicherte \xC4nderungen verwerfen?";
 
 // Control ids.
 inline constexpr int kCancelId = 2;  // the cancel command: Escape and the close box
@@ -79,6 +82,20 @@ PixelRect MapDialogRect(DialogRect rect, DialogBaseUnits units);
 // 12 points on a screen exactly 1280 pixels wide, 11 points otherwise.
 int FontPointSizeForScreenWidth(int screenWidth);
 inline constexpr std::string_view kWindowFontFamily = "Lucida Console";
+inline constexpr int kSmallestFontPointSize = 6;
+
+// The largest point size from preferred down to the smallest at which the
+// laid-out window, its frame included, fits the available area; the smallest
+// when none does (the window is then clipped to the area).
+int FittingFontPointSize(int preferred, const std::function<DialogBaseUnits(int pointSize)>& unitsAt,
+                         int availableWidth, int availableHeight, int frameWidth, int frameHeight);
+
+// The window can be resized: the editor takes every pixel the client area
+// gains or loses, the message list follows the width and the bottom edge,
+// everything else keeps its place and size.
+PixelRect ControlRectForClientSize(const ControlRow& row, DialogBaseUnits units, int clientWidth, int clientHeight);
+// Keeps the buttons, labels and previews whole and leaves the editor a few lines.
+inline constexpr DialogRect kMinimumClientArea{0, 0, 500, 160};
 
 // The caption after a file has been opened.
 std::string CaptionForFile(std::string_view fullPath);

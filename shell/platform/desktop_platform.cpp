@@ -1,7 +1,10 @@
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QScreen>
+#include <cstdio>
 
 #include "isa/opcode_table.h"
 #include "shell/file_commands.h"
@@ -55,24 +58,76 @@ void ShowQtMessageBox(const QString& text, const QString& title) {
     box.exec();
 }
 
+bool AskQtYesNo(const QString& text, const QString& title) {
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    box.setWindowModality(Qt::ApplicationModal);
+    return box.exec() == QMessageBox::Yes;
+}
+
+struct CommandLine {
+    int exitCode = -1;  // set: end at once with this status
+    QString file;
+};
+
+// Read before any window exists, so that --help and --version work without a display.
+CommandLine ParseCommandLine(int argc, char** argv) {
+    QCoreApplication::setApplicationName(QStringLiteral("tessaly"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TESSALY_VERSION));
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Disassemble, edit and assemble RKP game files."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A game or a listing to open at start."),
+                                 QStringLiteral("[FILE]"));
+    CommandLine result;
+    auto usageError = [&](const QString& why) {
+        std::fprintf(stderr, "tessaly: %s (try 'tessaly --help')\n", why.toLocal8Bit().constData());
+        result.exitCode = 2;
+        return result;
+    };
+    if (!parser.parse(arguments)) return usageError(parser.errorText());
+    if (parser.isSet(help)) {
+        std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
+        result.exitCode = 0;
+        return result;
+    }
+    if (parser.isSet(version)) {
+        std::printf("tessaly %s\n", TESSALY_VERSION);
+        result.exitCode = 0;
+        return result;
+    }
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) return usageError(QStringLiteral("only one file can be opened"));
+    if (!files.isEmpty()) result.file = QFileInfo(files.first()).absoluteFilePath();
+    return result;
+}
+
 }  // namespace
 
 Platform DesktopPlatform() {
     Platform platform;
     platform.showFileDialog = ShowQtFileDialog;
     platform.showMessageBox = ShowQtMessageBox;
+    platform.askYesNo = AskQtYesNo;
     const QScreen* screen = QGuiApplication::primaryScreen();
     platform.screenWidth = screen ? screen->geometry().width() : 0;
+    if (screen) platform.availableArea = screen->availableGeometry();
     return platform;
 }
 
 int RunShell(int argc, char** argv) {
+    const CommandLine commandLine = ParseCommandLine(argc, argv);
+    if (commandLine.exitCode >= 0) return commandLine.exitCode;
     // The tables exist before any window does.
     Opcodes();
     QApplication app(argc, argv);
     MainWindow window(DesktopPlatform());
     window.show();
     window.Start();
+    if (!commandLine.file.isEmpty()) window.OpenFile(commandLine.file);
     return app.exec();
 }
 

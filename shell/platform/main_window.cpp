@@ -6,11 +6,16 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
+#include <QStyle>
 #include <QTimer>
 #include <filesystem>
 #include <system_error>
@@ -19,6 +24,7 @@
 #include "isa/opcode_table.h"
 #include "shell/command_list.h"
 #include "shell/file_commands.h"
+#include "shell/platform/code_page_text.h"
 #include "shell/platform/message_list.h"
 #include "shell/platform/preview_picture.h"
 #include "shell/platform/search_field.h"
@@ -87,8 +93,18 @@ DialogBaseUnits BaseUnitsOf(const QFont& font) {
     return {(alphabet / 26 + 1) / 2, metrics.height()};
 }
 
-QString Latin1(std::string_view text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+QString Latin1(std::string_view text) { return FromCodePage(text); }
+
+// What a window manager's frame adds around the client area; it is only
+// known once the window is shown, so the fit reckons with a usual one.
+constexpr int kFrameAllowanceWidth = 16;
+constexpr int kFrameAllowanceHeight = 40;
+
+// The one local file a drag carries, if that is what it carries.
+QString DraggedFile(const QMimeData* mime) {
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1) return {};
+    const QUrl url = mime->urls().first();
+    return url.isLocalFile() ? url.toLocalFile() : QString();
 }
 
 std::filesystem::path FilePath(const QString& path) { return std::filesystem::path(QFile::encodeName(path).toStdString()); }
@@ -97,16 +113,23 @@ std::filesystem::path FilePath(const QString& path) { return std::filesystem::pa
 
 MainWindow::MainWindow(Platform platform, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+                          Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       platform_(std::move(platform)) {
     InitShellResources();
     shell_.FocusFieldId = kSourceEditorId;
     fontPointSize_ = FontPointSizeForScreenWidth(platform_.screenWidth);
+    const QRect area = platform_.availableArea;
+    if (!area.isEmpty()) {
+        // A fallback font can be taller than the layout assumes: shrink it until the window fits.
+        fontPointSize_ = FittingFontPointSize(
+            fontPointSize_, [](int points) { return BaseUnitsOf(WindowFont(points)); }, area.width(), area.height(),
+            kFrameAllowanceWidth, kFrameAllowanceHeight);
+    }
     const QFont font = WindowFont(fontPointSize_);
     setFont(font);
     units_ = BaseUnitsOf(font);
 
-    setWindowTitle(Latin1(kProgramCaption));
+    SetCaption(Latin1(kProgramCaption));
     QIcon icon;
     const QPixmap picture(QStringLiteral(":/icons/ROCKCHIP"));
     icon.addPixmap(picture);
@@ -114,12 +137,31 @@ MainWindow::MainWindow(Platform platform, QWidget* parent)
     setWindowIcon(icon);
 
     const PixelRect client = MapDialogRect(kClientArea, units_);
-    setFixedSize(client.width, client.height);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(client.width / 2, client.height / 2));
+    const PixelRect smallest = MapDialogRect(kMinimumClientArea, units_);
+    QSize size(client.width, client.height);
+    if (!area.isEmpty()) {
+        // Only when even the smallest font does not fit is the window clipped.
+        size = size.boundedTo(QSize(area.width() - kFrameAllowanceWidth, area.height() - kFrameAllowanceHeight));
+        const QSize least = QSize(smallest.width, smallest.height).boundedTo(size);
+        setMinimumSize(least);
+        resize(size);
+        // A window's position is its frame's.
+        const QPoint topLeft = area.center() - QPoint((size.width() + kFrameAllowanceWidth) / 2,
+                                                      (size.height() + kFrameAllowanceHeight) / 2);
+        move(std::max(topLeft.x(), area.left()), std::max(topLeft.y(), area.top()));
+    } else {
+        setMinimumSize(smallest.width, smallest.height);
+        resize(size);
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2));
+    }
 
     CreateControls();
+    CreateShortcuts();
+    LayoutControls();
     messageList_->Clear();
+    setAcceptDrops(true);
+    connect(editor_, &SourceEditor::changedStateChanged, this, &MainWindow::ShowChangedState);
     qApp->installEventFilter(this);
 }
 
@@ -201,6 +243,70 @@ void MainWindow::CreateControls() {
     if (overlap > 0) messageList_->SetTopInset(overlap);
 }
 
+void MainWindow::LayoutControls() {
+    for (const ControlRow& row : ControlTable()) {
+        const PixelRect r = ControlRectForClientSize(row, units_, width(), height());
+        controls_[row.id]->setGeometry(r.x, r.y, r.width, r.height);
+    }
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (editor_) LayoutControls();
+}
+
+// Ctrl keys only: the key rules act on unprefixed keys and never see these.
+void MainWindow::CreateShortcuts() {
+    struct ButtonShortcut {
+        int id;
+        QKeySequence keys;
+    };
+    const ButtonShortcut shortcuts[] = {{kLoadButtonId, QKeySequence(Qt::CTRL | Qt::Key_O)},
+                                        {kSaveButtonId, QKeySequence(Qt::CTRL | Qt::Key_S)},
+                                        {kCompileButtonId, QKeySequence(Qt::CTRL | Qt::Key_B)},
+                                        {kQuitButtonId, QKeySequence(Qt::CTRL | Qt::Key_Q)}};
+    for (const ButtonShortcut& shortcut : shortcuts) {
+        auto* action = new QShortcut(shortcut.keys, this);
+        action->setContext(Qt::WindowShortcut);
+        const int id = shortcut.id;
+        connect(action, &QShortcut::activated, this, [this, id] { OnCommand(id, kNotifyClicked); });
+        auto* button = static_cast<QPushButton*>(controls_[id]);
+        button->setToolTip(button->text() + QStringLiteral(" (") + shortcut.keys.toString(QKeySequence::NativeText) +
+                           u')');
+    }
+    const QKeySequence findKeys(Qt::CTRL | Qt::Key_F);
+    auto* find = new QShortcut(findKeys, this);
+    find->setContext(Qt::WindowShortcut);
+    connect(find, &QShortcut::activated, this, [this] {
+        searchField_->setFocus(Qt::ShortcutFocusReason);
+        searchField_->selectAll();
+    });
+    const QString findText = findKeys.toString(QKeySequence::NativeText);
+    searchField_->setToolTip(QStringLiteral("Search words (") + findText + u')');
+    controls_[kSearchButtonId]->setToolTip(QStringLiteral("Search Keywords (") + findText +
+                                           QStringLiteral(" goes to the search field)"));
+    controls_[kCommandListButtonId]->setToolTip(QStringLiteral("Every legal instruction text"));
+}
+
+// ---- Changes and captions -----------------------------------------------------
+
+void MainWindow::SetCaption(const QString& caption) {
+    caption_ = caption;
+    ShowChangedState(editor_ && editor_->IsChanged());
+}
+
+void MainWindow::ShowChangedState(bool changed) {
+    // Qt's marker replaces "[*]" while the window is modified and drops it otherwise.
+    setWindowTitle(changed ? caption_ + QStringLiteral(" [*]") : caption_);
+    setWindowModified(changed);
+}
+
+bool MainWindow::MayDiscardChanges() {
+    if (!editor_->IsChanged()) return true;
+    if (!platform_.askYesNo) return false;
+    return platform_.askYesNo(Latin1(kDiscardChangesQuestion), Latin1(kProgramCaption));
+}
+
 QWidget* MainWindow::Control(int id) const {
     if (const auto it = controls_.find(id); it != controls_.end()) return it->second;
     return Preview(id);
@@ -264,6 +370,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // The window's filter sees every event of the program, the sink's focus included.
     if (watched == focusSink_ && event->type() == QEvent::FocusIn) {
         OnCommand(kFocusSinkId, kNotifySetFocus);
+        return false;
+    }
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this) return DropOpensFile(event);
         return false;
     }
     switch (event->type()) {
@@ -358,7 +469,15 @@ void MainWindow::OnCommand(int id, int notification) {
         case ShellAction::Save: SaveSource(); break;
         case ShellAction::Compile: CompileSource(); break;
         case ShellAction::Quit:
-            if (!closing_) close();
+            if (closing_) break;
+            if (MayDiscardChanges()) {
+                discardConfirmed_ = true;
+                close();
+            } else {
+                // Back to the editor as it was: text, caret, selection and mode.
+                shell_.QuitRequested = false;
+                CommonEnding();
+            }
             break;
         case ShellAction::Search: SearchKeywords(); break;
         case ShellAction::CommandList: ShowCommandList(); break;
@@ -368,8 +487,14 @@ void MainWindow::OnCommand(int id, int notification) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // The close box is the cancel command; a changed text is not thrown away unasked.
+    if (!discardConfirmed_ && !MayDiscardChanges()) {
+        event->ignore();
+        shell_.QuitRequested = false;
+        CommonEnding();
+        return;
+    }
     closing_ = true;
-    // The close box is the cancel command; nothing is saved or asked.
     if (!shell_.QuitRequested) HandleCommand(shell_, kCancelId, kNotifyClicked);
     event->accept();
 }
@@ -395,6 +520,7 @@ QString MainWindow::PathFromDialog(const QString& chosen) {
 }
 
 void MainWindow::OpenCommand() {
+    if (!MayDiscardChanges()) return;
     if (loadDirectory_.isEmpty()) loadDirectory_ = QString::fromStdString(StartFolder({}));
     chosenFileName_ = Latin1(kOpenInitialName);
     FileDialogRequest request;
@@ -404,9 +530,13 @@ void MainWindow::OpenCommand() {
     request.filter = Latin1(kOpenFilter);
     request.defaultExtension = Latin1(kDefaultExtension);
     if (!platform_.showFileDialog(this, request)) return;
-    chosenFileName_ = request.fileName;
+    OpenFile(request.fileName);
+}
+
+void MainWindow::OpenFile(const QString& path) {
+    chosenFileName_ = path;
     loadDirectory_ = PathFromDialog(chosenFileName_);
-    setWindowTitle(Latin1(kProgramCaption) + QStringLiteral(" - ") + chosenFileName_);
+    SetCaption(Latin1(kProgramCaption) + QStringLiteral(" - ") + chosenFileName_);
 
     iconSeen_ = false;
     const ListingObserver observer = PreviewObserver();
@@ -445,16 +575,22 @@ void MainWindow::SaveSource() {
     if (!SaveSourceText(FilePath(chosenFileName_), editor_->SourceText(), &error))
         platform_.showMessageBox(chosenFileName_ + QStringLiteral(": ") + QString::fromLocal8Bit(error),
                                  Latin1(kFailureTitle));
+    else
+        editor_->MarkSaved();
 }
 
 void MainWindow::CompileSource() {
-    std::vector<std::string> messages = CompileAndWrite(editor_->SourceText(), CompileOutputPath().string());
+    const std::filesystem::path output = CompileOutputPath();
+    std::vector<std::string> messages = CompileAndWrite(editor_->SourceText(), output.string());
     messageList_->SetEntries(std::move(messages));
+    // Where the game went, for the success entry's tooltip.
+    messageList_->SetToolTip(std::string(kCompileSuccessMessage),
+                             QFileInfo(QString::fromStdString(output.string())).absoluteFilePath());
 }
 
 void MainWindow::SearchKeywords() {
-    const QByteArray query = searchField_->text().toLatin1();
-    const std::string_view words(query.constData(), static_cast<std::size_t>(query.size()));
+    const std::string query = ToCodePage(searchField_->text()).value_or(std::string());
+    const std::string_view words(query);
     if (IsBlankQuery(words)) return;
     messageList_->SetEntries(tessaly::SearchKeywords(words, editor_->SourceText()));
     RefreshCaret();
@@ -462,7 +598,10 @@ void MainWindow::SearchKeywords() {
     FinishMessage(std::string());
 }
 
-void MainWindow::ShowCommandList() { editor_->SetSourceText(CommandListText(Opcodes())); }
+void MainWindow::ShowCommandList() {
+    if (!MayDiscardChanges()) return;
+    editor_->SetSourceText(CommandListText(Opcodes()));
+}
 
 void MainWindow::JumpToListedLine() {
     const std::uint64_t line = ListedLineNumber(messageList_->SelectedEntry());
@@ -478,6 +617,21 @@ void MainWindow::JumpToListedLine() {
     const FieldSnapshot field = editor_->Snapshot();
     editing_.LastCaretPos = field.selectionEnd;
     ShowLabels(field.startLine + 1, field.selectionEnd - field.caretLineStart + 1);
+}
+
+// A file dropped anywhere on the window opens as if chosen in the open
+// dialog; the editor would otherwise paste its name as text.
+bool MainWindow::DropOpensFile(QEvent* event) {
+    auto* drop = static_cast<QDropEvent*>(event);
+    const QString path = DraggedFile(drop->mimeData());
+    if (path.isEmpty()) return false;
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (event->type() != QEvent::Drop) return true;
+    if (!MayDiscardChanges()) return true;
+    OpenFile(path);
+    CommonEnding();
+    return true;
 }
 
 // ---- Previews ----------------------------------------------------------------

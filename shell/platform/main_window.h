@@ -36,6 +36,10 @@ public:
     // Once the window is shown: the caret goes to the editor.
     void Start();
 
+    // Opens a game or a text as "Load RKP/Src" does once its dialog has
+    // chosen path: caption, remembered folder, previews, message boxes.
+    void OpenFile(const QString& path);
+
     // A command notification from control id; id 2 is the cancel command
     // (Escape, the close box).
     void OnCommand(int id, int notification);
@@ -59,9 +63,18 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void CreateControls();
+    void CreateShortcuts();
+    void LayoutControls();
+    void FitToScreen();
+    // With a changed text: asks whether to throw the changes away.
+    bool MayDiscardChanges();
+    void SetCaption(const QString& caption);
+    void ShowChangedState(bool changed);
+    bool DropOpensFile(QEvent* event);
     QWidget* CaretField() const;
     FieldSnapshot CaretFieldSnapshot() const;
     bool FilterKeyPress(QWidget* widget, QKeyEvent* key);
@@ -92,8 +105,10 @@ private:
     QString loadDirectory_;
     QString saveDirectory_;
     QString chosenFileName_;
+    QString caption_;
     bool tickPending_ = false;
     bool closing_ = false;
+    bool discardConfirmed_ = false;
 
     std::map<int, QWidget*> controls_;
     QLineEdit* focusSink_ = nullptr;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "shell/platform/code_page_text.h"
+
 namespace tessaly {
 
 namespace {
@@ -21,12 +23,15 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= static_cast<int>(entries_.size())) return {};
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
     const std::string& entry = entries_[static_cast<std::size_t>(index.row())];
-    return QString::fromLatin1(entry.data(), static_cast<qsizetype>(entry.size()));
+    if (role == Qt::ToolTipRole)
+        if (const auto tip = toolTips_.find(entry); tip != toolTips_.end()) return tip->second;
+    return FromCodePage(entry);
 }
 
 void MessageListModel::Clear() {
     beginResetModel();
     entries_.clear();
+    toolTips_.clear();
     endResetModel();
 }
 
@@ -43,7 +48,14 @@ void MessageListModel::SetEntries(std::vector<std::string> entries) {
         std::stable_sort(entries.begin(), entries.end(), ByteLess);
     beginResetModel();
     entries_ = std::move(entries);
+    toolTips_.clear();
     endResetModel();
+}
+
+void MessageListModel::SetToolTip(const std::string& entry, const QString& toolTip) {
+    toolTips_[entry] = toolTip;
+    for (std::size_t row = 0; row < entries_.size(); ++row)
+        if (entries_[row] == entry) emit dataChanged(index(static_cast<int>(row)), index(static_cast<int>(row)));
 }
 
 MessageList::MessageList(QWidget* parent) : QListView(parent), model_(new MessageListModel(this)) {

@@ -5,6 +5,7 @@
 
 #include <QAbstractListModel>
 #include <QListView>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,12 @@ public:
     void Add(std::string entry);
     void SetEntries(std::vector<std::string> entries);
     const std::vector<std::string>& Entries() const { return entries_; }
+    // A longer text shown on hover for every entry equal to entry, until the entries change.
+    void SetToolTip(const std::string& entry, const QString& toolTip);
 
 private:
     std::vector<std::string> entries_;
+    std::map<std::string, QString> toolTips_;
 };
 
 class MessageList : public QListView {
@@ -37,6 +41,7 @@ public:
     void Add(std::string entry) { model_->Add(std::move(entry)); }
     // Replaces all entries at once (sorting them as the list always does).
     void SetEntries(std::vector<std::string> entries) { model_->SetEntries(std::move(entries)); }
+    void SetToolTip(const std::string& entry, const QString& toolTip) { model_->SetToolTip(entry, toolTip); }
     int Count() const { return static_cast<int>(model_->Entries().size()); }
     const std::string& Entry(int row) const { return model_->Entries()[static_cast<std::size_t>(row)]; }
     // The selected entry's text; empty when nothing is selected.

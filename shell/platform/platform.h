@@ -3,6 +3,7 @@
 // the dialogs and to read the message boxes.
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <functional>
 
@@ -27,14 +28,19 @@ struct Platform {
     std::function<bool(QWidget* owner, FileDialogRequest& request)> showFileDialog;
     // An OK-only box without icon or owner, modal to the whole program.
     std::function<void(const QString& text, const QString& title)> showMessageBox;
+    // A question with Yes and No, modal to the whole program; true for Yes.
+    std::function<bool(const QString& text, const QString& title)> askYesNo;
     int screenWidth = 0;
+    // The screen's area less task bars; empty when unknown, and then the
+    // window is not fitted to it.
+    QRect availableArea;
 };
 
 // Qt's file dialogs and message boxes, and the primary screen's width.
 Platform DesktopPlatform();
 
-// The program: builds the instruction tables, shows the main window and runs
-// until the user quits. Command-line arguments are ignored.
+// The program: builds the instruction tables, shows the main window (with
+// the file named on the command line opened) and runs until the user quits.
 int RunShell(int argc, char** argv);
 
 }  // namespace tessaly

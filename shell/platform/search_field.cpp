@@ -4,18 +4,17 @@
 #include <QValidator>
 #include <algorithm>
 
+#include "shell/platform/code_page_text.h"
+
 namespace tessaly {
 
 namespace {
 
 // The query is single-byte text: characters outside it cannot be typed or pasted.
-class Latin1Validator : public QValidator {
+class CodePageValidator : public QValidator {
 public:
     using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        return std::all_of(input.begin(), input.end(), [](QChar c) { return c.unicode() <= 0xFF; }) ? Acceptable
-                                                                                                     : Invalid;
-    }
+    State validate(QString& input, int&) const override { return FitsCodePage(input) ? Acceptable : Invalid; }
 };
 
 // Gives the field a caret of the mode's width.
@@ -33,7 +32,7 @@ public:
 SearchField::SearchField(QWidget* parent) : QLineEdit(parent), caretStyle_(new CaretWidthStyle) {
     caretStyle_->setParent(this);
     setStyle(caretStyle_);
-    setValidator(new Latin1Validator(this));
+    setValidator(new CodePageValidator(this));
     ShowCaretShape(kOverwriteMode);
 }
 

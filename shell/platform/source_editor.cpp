@@ -7,26 +7,20 @@
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 
+#include "shell/platform/code_page_text.h"
+
 namespace tessaly {
 
 namespace {
 
-// Text that fits the single-byte character set; otherwise empty.
-QByteArray Latin1Bytes(const QString& text, bool* ok) {
-    for (QChar c : text) {
-        if (c.unicode() > 0xFF) {
-            *ok = false;
-            return {};
-        }
-    }
-    *ok = true;
-    return text.toLatin1();
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 }  // namespace
 
 SourceEditor::SourceEditor(QWidget* parent) : QsciScintilla(parent) {
-    setUtf8(false);
+    setUtf8(true);
     setEolMode(EolWindows);
     setEolVisibility(false);
     setWrapMode(WrapNone);
@@ -53,6 +47,22 @@ SourceEditor::SourceEditor(QWidget* parent) : QsciScintilla(parent) {
             bound->setAlternateKey(0);
         }
     }
+    // Home goes to column 1, not to the first non-blank.
+    for (const auto& [from, to] : {std::pair{QsciCommand::VCHome, QsciCommand::Home},
+                                   std::pair{QsciCommand::VCHomeExtend, QsciCommand::HomeExtend}}) {
+        QsciCommand* vcHome = standardCommands()->find(from);
+        QsciCommand* home = standardCommands()->find(to);
+        if (vcHome && home) {
+            const int key = vcHome->key();
+            vcHome->setKey(0);
+            home->setKey(key);
+        }
+    }
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int, int type, const char* text, int length, int, int, int, int, int, int) {
+                if (type & SC_MOD_INSERTTEXT) NoteInsertedText(text, length);
+            });
+    connect(this, &QsciScintilla::modificationChanged, this, &SourceEditor::changedStateChanged);
     SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1);
     SendScintilla(SCI_SETSCROLLWIDTH, 1);
     ShowCaretShape(kOverwriteMode);
@@ -67,17 +77,67 @@ void SourceEditor::ApplyFont(const QFont& font) {
     SendScintilla(SCI_STYLECLEARALL);
 }
 
+void SourceEditor::NoteInsertedText(const char* text, int length) {
+    if (replacingText_) return;
+    if (asciiOnly_ && text && length > 0 && !IsAscii(std::string_view(text, static_cast<std::size_t>(length))))
+        asciiOnly_ = false;
+}
+
+long SourceEditor::BytePosition(std::int64_t index) const {
+    if (asciiOnly_) return static_cast<long>(index);
+    if (!characterIndexKept_) {
+        SendScintilla(SCI_ALLOCATELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF32);
+        characterIndexKept_ = true;
+    }
+    const long line = SendScintilla(SCI_LINEFROMINDEXPOSITION, static_cast<unsigned long>(index),
+                                    static_cast<long>(SC_LINECHARACTERINDEX_UTF32));
+    const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const long lineIndex = SendScintilla(SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line),
+                                         static_cast<long>(SC_LINECHARACTERINDEX_UTF32));
+    return SendScintilla(SCI_POSITIONRELATIVE, static_cast<unsigned long>(lineStart),
+                         static_cast<long>(index - lineIndex));
+}
+
+std::int64_t SourceEditor::CharacterIndex(long bytePosition) const {
+    if (asciiOnly_) return bytePosition;
+    if (!characterIndexKept_) {
+        SendScintilla(SCI_ALLOCATELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF32);
+        characterIndexKept_ = true;
+    }
+    const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(bytePosition));
+    const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    return SendScintilla(SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line),
+                         static_cast<long>(SC_LINECHARACTERINDEX_UTF32)) +
+           SendScintilla(SCI_COUNTCHARACTERS, static_cast<unsigned long>(lineStart), bytePosition);
+}
+
 std::string_view SourceEditor::SourceText() {
     const auto length = static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH));
     const auto* data = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
-    return data ? std::string_view(data, length) : std::string_view();
+    const std::string_view utf8 = data ? std::string_view(data, length) : std::string_view();
+    if (asciiOnly_) return utf8;
+    singleByteCopy_ = Utf8ToCodePage(utf8);
+    return singleByteCopy_;
 }
 
 void SourceEditor::SetSourceText(std::string_view text) {
     SendScintilla(SCI_SETUNDOCOLLECTION, 0);
     SendScintilla(SCI_CLEARALL);
+    if (characterIndexKept_) {
+        SendScintilla(SCI_RELEASELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF32);
+        characterIndexKept_ = false;
+    }
+    singleByteCopy_.clear();
     // Appending with a length keeps every byte, NUL included.
-    if (!text.empty()) SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
+    replacingText_ = true;
+    asciiOnly_ = IsAscii(text);
+    if (asciiOnly_) {
+        if (!text.empty()) SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
+    } else {
+        const QByteArray utf8 = CodePageToUtf8(text);
+        SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
+    }
+    replacingText_ = false;
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETUNDOCOLLECTION, 1);
     SendScintilla(SCI_SETSAVEPOINT);
@@ -85,23 +145,31 @@ void SourceEditor::SetSourceText(std::string_view text) {
     SendScintilla(SCI_CHOOSECARETX);
 }
 
-std::int64_t SourceEditor::Length() const { return SendScintilla(SCI_GETLENGTH); }
+bool SourceEditor::IsChanged() const { return SendScintilla(SCI_GETMODIFY) != 0; }
+
+void SourceEditor::MarkSaved() { SendScintilla(SCI_SETSAVEPOINT); }
+
+std::int64_t SourceEditor::Length() const { return CharacterIndex(SendScintilla(SCI_GETLENGTH)); }
 
 bool SourceEditor::LineBreakAt(std::int64_t position) const {
     if (position < 0 || position + 1 >= Length()) return false;
-    return SendScintilla(SCI_GETCHARAT, static_cast<unsigned long>(position)) == '\r' &&
-           SendScintilla(SCI_GETCHARAT, static_cast<unsigned long>(position + 1)) == '\n';
+    const long at = BytePosition(position);
+    return SendScintilla(SCI_GETCHARAT, static_cast<unsigned long>(at)) == '\r' &&
+           SendScintilla(SCI_GETCHARAT, static_cast<unsigned long>(at + 1)) == '\n';
 }
 
 FieldSnapshot SourceEditor::Snapshot() const {
     FieldSnapshot field;
-    field.selectionStart = SendScintilla(SCI_GETSELECTIONSTART);
-    field.selectionEnd = SendScintilla(SCI_GETSELECTIONEND);
-    field.startLine = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(field.selectionStart));
+    const long start = SendScintilla(SCI_GETSELECTIONSTART);
+    const long end = SendScintilla(SCI_GETSELECTIONEND);
+    field.selectionStart = CharacterIndex(start);
+    field.selectionEnd = CharacterIndex(end);
+    field.startLine = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(start));
     const long caretLine = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(SendScintilla(SCI_GETCURRENTPOS)));
-    field.caretLineStart = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(caretLine));
-    field.startLineLength = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(field.startLine)) -
-                            SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(field.startLine));
+    field.caretLineStart = CharacterIndex(SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(caretLine)));
+    field.startLineLength =
+        CharacterIndex(SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(field.startLine))) -
+        CharacterIndex(SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(field.startLine)));
     field.lineBreakAhead = LineBreakAt(field.selectionEnd);
     return field;
 }
@@ -110,12 +178,12 @@ void SourceEditor::SelectRange(std::int64_t start, std::int64_t end) {
     const std::int64_t length = Length();
     start = std::clamp<std::int64_t>(start, 0, length);
     end = std::clamp<std::int64_t>(end, 0, length);
-    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(start), static_cast<long>(end));
+    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(BytePosition(start)), BytePosition(end));
 }
 
 void SourceEditor::PlaceCaret(std::int64_t position) {
     const std::int64_t p = std::clamp<std::int64_t>(position, 0, Length());
-    SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(p));
+    SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(BytePosition(p)));
     SendScintilla(SCI_CHOOSECARETX);
 }
 
@@ -138,14 +206,14 @@ void SourceEditor::ShowCaretShape(int caretWidth) {
 }
 
 void SourceEditor::TypeText(const QString& text) {
-    bool ok = false;
-    const QByteArray bytes = Latin1Bytes(text, &ok);
-    if (!ok) {
-        // The text is single-byte; a character outside it is refused, not replaced.
+    if (!FitsCodePage(text)) {
+        // The text is single-byte; a character outside it is refused, not
+        // replaced, and the character overwrite had selected stays unselected.
         QApplication::beep();
+        SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(SendScintilla(SCI_GETSELECTIONSTART)));
         return;
     }
-    SendScintilla(SCI_REPLACESEL, 0UL, bytes.constData());
+    SendScintilla(SCI_REPLACESEL, 0UL, text.toUtf8().constData());
     SendScintilla(SCI_CHOOSECARETX);
 }
 
@@ -200,10 +268,12 @@ void SourceEditor::focusInEvent(QFocusEvent* event) {
 QByteArray SourceEditor::fromMimeData(const QMimeData* source, bool& rectangular) const {
     rectangular = false;
     if (!source->hasText()) return {};
-    bool ok = false;
-    QByteArray bytes = Latin1Bytes(source->text(), &ok);
-    if (!ok) QApplication::beep();
-    return bytes;
+    const QString text = source->text();
+    if (!FitsCodePage(text)) {
+        QApplication::beep();
+        return {};
+    }
+    return text.toUtf8();
 }
 
 }  // namespace tessaly

@@ -1,8 +1,14 @@
 // SourceEditor: the multi-line field of the main window. It owns every
 // editor policy: single-byte text with CR LF line breaks, the look, the caret
-// shapes of the editing modes, typing without the editor's own overtype and
+// shapes of the editing modes, typing without the editor's own overtype,
 // vertical movement that keeps no column of its own (the key filter's
-// remembered column does that).
+// remembered column does that) and Home to column 1.
+//
+// The text is single-byte Windows-1252 to everyone outside. The editor
+// component draws single-byte text as Latin-1 only, so it holds the text as
+// UTF-8; every position this class takes or reports counts characters, which
+// are the bytes of the single-byte text. While the text is plain ASCII (the
+// usual listing) both are the same and nothing is converted.
 #pragma once
 
 #include <Qsci/qsciscintilla.h>
@@ -22,12 +28,15 @@ public:
 
     void ApplyFont(const QFont& font);
 
-    // The editor's whole text straight from its buffer, one byte per
-    // character: valid until the text changes.
+    // The editor's whole text, one byte per character: straight from the
+    // editor's buffer while it is ASCII; valid until the text changes.
     std::string_view SourceText();
-    // Replaces the whole text; the caret goes to the start and the undo
-    // history is cleared.
+    // Replaces the whole text; the caret goes to the start, the undo history
+    // is cleared and the text counts as unchanged.
     void SetSourceText(std::string_view text);
+    // Changed since it was last put there or saved.
+    bool IsChanged() const;
+    void MarkSaved();
 
     std::int64_t Length() const;
     bool LineBreakAt(std::int64_t position) const;  // CR LF at position, position + 1
@@ -43,6 +52,7 @@ public:
 
 signals:
     void focusReceived();
+    void changedStateChanged(bool changed);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -50,9 +60,18 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     QByteArray fromMimeData(const QMimeData* source, bool& rectangular) const override;
 
+
 private:
     void TypeText(const QString& text);
+    void NoteInsertedText(const char* text, int length);
+    long BytePosition(std::int64_t index) const;
+    std::int64_t CharacterIndex(long bytePosition) const;
+
     int caretShape_ = kOverwriteMode;
+    bool asciiOnly_ = true;
+    bool replacingText_ = false;
+    mutable bool characterIndexKept_ = false;
+    std::string singleByteCopy_;
 };
 
 }  // namespace tessaly

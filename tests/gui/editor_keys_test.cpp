@@ -45,12 +45,14 @@ private slots:
         QCOMPARE(h.caret(), caretAfter);
     }
 
-    void charactersOutsideLatin1AreRefused() {
+    void charactersOutsideTheCodePageAreRefused() {
         test::WindowHarness h;
         h.setText("abc");
         h.placeCaret(0);
-        test::TypeText(h.editor(), QStringLiteral("\u20AC"));
+        test::TypeText(h.editor(), QStringLiteral("\u0100\u4E00"));
         QCOMPARE(h.text(), QStringLiteral("abc"));
+        test::TypeText(h.editor(), QStringLiteral("\u20AC"));  // € is the code page's byte 80h
+        QCOMPARE(QByteArray(h.editor()->SourceText().data(), qsizetype(h.editor()->SourceText().size())), QByteArray("\x80" "bc"));
     }
 
     void overwriteWithSelectionKeepsTheSelectedText() {

@@ -35,17 +35,32 @@ struct MessageBoxShown {
     QString title;
 };
 
+struct WindowOptions {
+    int screenWidth = 1024;
+    QRect availableArea;  // empty: the window is not fitted to a screen
+};
+
 struct WindowHarness {
     // Answers for the next file dialogs, in order: a path is chosen, an empty
     // text cancels.
     QStringList dialogAnswers;
     QList<FileDialogRequest> dialogRequests;
     QList<MessageBoxShown> messageBoxes;
+    // Answers for the next Yes/No questions, in order (true: Yes); a question
+    // without an answer left gets No.
+    QList<bool> questionAnswers;
+    QList<MessageBoxShown> questions;
     std::unique_ptr<MainWindow> window;
 
-    explicit WindowHarness(int screenWidth = 1024) {
+    explicit WindowHarness(int screenWidth = 1024) : WindowHarness(WindowOptions{screenWidth, {}}) {}
+    explicit WindowHarness(const WindowOptions& options) {
         Platform platform;
-        platform.screenWidth = screenWidth;
+        platform.screenWidth = options.screenWidth;
+        platform.availableArea = options.availableArea;
+        platform.askYesNo = [this](const QString& text, const QString& title) {
+            questions.append({text, title});
+            return questionAnswers.isEmpty() ? false : questionAnswers.takeFirst();
+        };
         platform.showFileDialog = [this](QWidget*, FileDialogRequest& request) {
             dialogRequests.append(request);
             const QString answer = dialogAnswers.isEmpty() ? QString() : dialogAnswers.takeFirst();

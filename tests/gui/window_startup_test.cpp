@@ -58,11 +58,71 @@ private slots:
         QCOMPARE(icon.pixmap(16, 16).size(), QSize(16, 16));
         const PixelRect client = MapDialogRect(kClientArea, h.window->BaseUnits());
         QCOMPARE(h.window->size(), QSize(client.width, client.height));
-        QCOMPARE(h.window->minimumSize(), h.window->maximumSize());
+        const PixelRect smallest = MapDialogRect(kMinimumClientArea, h.window->BaseUnits());
+        QCOMPARE(h.window->minimumSize(), QSize(smallest.width, smallest.height));
         const Qt::WindowFlags flags = h.window->windowFlags();
         QVERIFY(flags & Qt::WindowMinimizeButtonHint);
-        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QVERIFY(flags & Qt::WindowMaximizeButtonHint);
         QVERIFY(flags & Qt::WindowTitleHint);
+    }
+
+    void windowFitsTheScreen_data() {
+        QTest::addColumn<QRect>("area");
+        QTest::newRow("1024 x 768 with a task bar") << QRect(0, 0, 1024, 728);
+        QTest::newRow("1280 x 1024") << QRect(0, 0, 1280, 1024);
+        QTest::newRow("1920 x 1080, second screen") << QRect(1920, 0, 1920, 1040);
+        QTest::newRow("640 x 400: clipped at the smallest font") << QRect(0, 0, 640, 400);
+    }
+
+    void windowFitsTheScreen() {
+        QFETCH(QRect, area);
+        test::WindowHarness h(test::WindowOptions{area.width(), area});
+        // The position is the frame's; the frame is the one the fit reckons with.
+        const QRect frame(h.window->pos(), h.window->size() + QSize(16, 40));
+        QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y())
+                                                      .arg(frame.width()).arg(frame.height())));
+        // The largest font that fits is taken: one point more would not fit.
+        const PixelRect client = MapDialogRect(kClientArea, h.window->BaseUnits());
+        if (h.window->FontPointSize() > kSmallestFontPointSize) {
+            QCOMPARE(h.window->size(), QSize(client.width, client.height));
+        } else {
+            QVERIFY(h.window->size().width() <= client.width && h.window->size().height() <= client.height);
+        }
+        QVERIFY(h.window->FontPointSize() <= FontPointSizeForScreenWidth(area.width()));
+        // Every control but the editor and the message list lies inside the window.
+        for (const ControlRow& row : ControlTable()) {
+            if (row.id == kFocusSinkId || row.id == kSourceEditorId || row.id == kMessageListId) continue;
+            QVERIFY2(h.window->rect().contains(h.control(row.id)->geometry()) || h.window->FontPointSize() == 6,
+                     row.name.data());
+        }
+    }
+
+    void resizingGivesTheEditorTheSpace() {
+        test::WindowHarness h;
+        const QRect editorBefore = h.control(kSourceEditorId)->geometry();
+        const QRect listBefore = h.control(kMessageListId)->geometry();
+        const QRect buttonBefore = h.control(kQuitButtonId)->geometry();
+        const QRect labelBefore = h.control(kColumnLabelId)->geometry();
+        for (const QSize grow : {QSize(300, 200), QSize(-15, -150)}) {
+            h.window->resize(h.window->size() + grow);
+            QCoreApplication::processEvents();
+            QCOMPARE(h.control(kSourceEditorId)->geometry(), editorBefore.adjusted(0, 0, grow.width(), grow.height()));
+            QCOMPARE(h.control(kMessageListId)->geometry(),
+                     listBefore.translated(0, grow.height()).adjusted(0, 0, grow.width(), 0));
+            QCOMPARE(h.control(kQuitButtonId)->geometry(), buttonBefore);
+            QCOMPARE(h.control(kColumnLabelId)->geometry(), labelBefore);
+            h.window->resize(h.window->size() - grow);
+            QCoreApplication::processEvents();
+        }
+        // Maximised, the editor keeps its margins to the window's edges.
+        const int rightMargin = h.window->width() - editorBefore.width();
+        const int listBelow = h.window->height() - listBefore.y();
+        h.window->showMaximized();
+        QCoreApplication::processEvents();
+        QCOMPARE(h.control(kSourceEditorId)->width(), h.window->width() - rightMargin);
+        QCOMPARE(h.window->height() - h.control(kMessageListId)->y(), listBelow);
+        h.window->resize(1, 1);  // never below the minimum
+        QCOMPARE(h.window->size(), h.window->minimumSize());
     }
 
     void editorColoursAndMode() {
