@@ -1,5 +1,7 @@
 #include "shell/platform/source_editor.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <algorithm>
 #include <QKeyEvent>
@@ -15,6 +17,83 @@ namespace {
 
 bool IsAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool IsAscii(const QString& text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// The editor component's own accessibility counts the characters from the
+// start of the text on every caret move, which takes a tenth of a second in
+// a large listing; this one works from the line index instead.
+class SourceEditorAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit SourceEditorAccessible(SourceEditor* editor)
+        : QAccessibleWidget(editor, QAccessible::EditableText), editor_(editor) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.multiLine = true;
+        state.editable = true;
+        state.selectableText = true;
+        return state;
+    }
+
+    void selection(int index, int* start, int* end) const override {
+        const FieldSnapshot field = editor_->Snapshot();
+        const bool any = index == 0 && field.selectionStart != field.selectionEnd;
+        *start = any ? static_cast<int>(field.selectionStart) : 0;
+        *end = any ? static_cast<int>(field.selectionEnd) : 0;
+    }
+    int selectionCount() const override {
+        const FieldSnapshot field = editor_->Snapshot();
+        return field.selectionStart != field.selectionEnd ? 1 : 0;
+    }
+    void addSelection(int start, int end) override { editor_->SelectRange(start, end); }
+    void removeSelection(int) override { editor_->PlaceCaret(editor_->CaretPosition()); }
+    void setSelection(int, int start, int end) override { editor_->SelectRange(start, end); }
+    int cursorPosition() const override { return static_cast<int>(editor_->CaretPosition()); }
+    void setCursorPosition(int position) override { editor_->PlaceCaret(position); }
+    QString text(int start, int end) const override { return editor_->TextBetween(start, end); }
+    int characterCount() const override { return static_cast<int>(editor_->Length()); }
+    QRect characterRect(int offset) const override { return editor_->CharacterRect(offset); }
+    int offsetAtPoint(const QPoint& point) const override { return static_cast<int>(editor_->PositionAtPoint(point)); }
+    void scrollToSubstring(int start, int) override {
+        editor_->PlaceCaret(start);
+        editor_->ScrollCaretIntoView();
+    }
+    QString attributes(int, int* start, int* end) const override {
+        *start = *end = -1;
+        return {};
+    }
+    // Lines and characters are answered from the index; other boundaries
+    // take the general way, which reads the whole text.
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override {
+        if (offset == -1) offset = characterCount();
+        if (type == QAccessible::LineBoundary && offset >= 0 && offset <= characterCount()) {
+            *start = static_cast<int>(editor_->LineStartAt(offset));
+            *end = static_cast<int>(editor_->LineEndAt(offset));
+            return text(*start, *end);
+        }
+        if (type == QAccessible::CharBoundary && offset >= 0 && offset < characterCount()) {
+            *start = offset;
+            *end = offset + 1;
+            return text(*start, *end);
+        }
+        return QAccessibleTextInterface::textAtOffset(offset, type, start, end);
+    }
+
+private:
+    SourceEditor* editor_;
+};
+
+QAccessibleInterface* SourceEditorAccessibleFactory(const QString& className, QObject* object) {
+    if (className != QLatin1String("tessaly::SourceEditor")) return nullptr;
+    return new SourceEditorAccessible(static_cast<SourceEditor*>(object));
 }
 
 }  // namespace
@@ -58,10 +137,21 @@ SourceEditor::SourceEditor(QWidget* parent) : QsciScintilla(parent) {
             home->setKey(key);
         }
     }
-    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int, int type, const char* text, int length, int, int, int, int, int, int) {
-                if (type & SC_MOD_INSERTTEXT) NoteInsertedText(text, length);
-            });
+    // Factories are asked newest first, so this one comes before the component's.
+    static const bool accessibleFactoryInstalled = [] {
+        QAccessible::installFactory(SourceEditorAccessibleFactory);
+        return true;
+    }();
+    (void)accessibleFactoryInstalled;
+    // The component's handler of insert and delete notifications also counts
+    // characters from the start of the text; nothing here needs them. The
+    // notifications before a change still mark the text as changed.
+    SendScintilla(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE);
+    connect(this, &QsciScintilla::cursorPositionChanged, this, [this] {
+        if (!QAccessible::isActive()) return;
+        QAccessibleTextCursorEvent moved(this, static_cast<int>(CaretPosition()));
+        QAccessible::updateAccessibility(&moved);
+    });
     connect(this, &QsciScintilla::modificationChanged, this, &SourceEditor::changedStateChanged);
     SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1);
     SendScintilla(SCI_SETSCROLLWIDTH, 1);
@@ -75,12 +165,6 @@ void SourceEditor::ApplyFont(const QFont& font) {
     SendScintilla(SCI_STYLESETFORE, STYLE_DEFAULT, QColor(Qt::black));
     SendScintilla(SCI_STYLESETBACK, STYLE_DEFAULT, QColor(255, 255, 160));
     SendScintilla(SCI_STYLECLEARALL);
-}
-
-void SourceEditor::NoteInsertedText(const char* text, int length) {
-    if (replacingText_) return;
-    if (asciiOnly_ && text && length > 0 && !IsAscii(std::string_view(text, static_cast<std::size_t>(length))))
-        asciiOnly_ = false;
 }
 
 long SourceEditor::BytePosition(std::int64_t index) const {
@@ -129,7 +213,6 @@ void SourceEditor::SetSourceText(std::string_view text) {
     }
     singleByteCopy_.clear();
     // Appending with a length keeps every byte, NUL included.
-    replacingText_ = true;
     asciiOnly_ = IsAscii(text);
     if (asciiOnly_) {
         if (!text.empty()) SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
@@ -137,7 +220,6 @@ void SourceEditor::SetSourceText(std::string_view text) {
         const QByteArray utf8 = CodePageToUtf8(text);
         SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
     }
-    replacingText_ = false;
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETUNDOCOLLECTION, 1);
     SendScintilla(SCI_SETSAVEPOINT);
@@ -189,6 +271,45 @@ void SourceEditor::PlaceCaret(std::int64_t position) {
 
 void SourceEditor::ScrollCaretIntoView() { SendScintilla(SCI_SCROLLCARET); }
 
+std::int64_t SourceEditor::CaretPosition() const { return CharacterIndex(SendScintilla(SCI_GETCURRENTPOS)); }
+
+QString SourceEditor::TextBetween(std::int64_t start, std::int64_t end) const {
+    const std::int64_t length = Length();
+    start = std::clamp<std::int64_t>(start, 0, length);
+    end = std::clamp<std::int64_t>(end, start, length);
+    const long from = BytePosition(start), to = BytePosition(end);
+    QByteArray bytes(static_cast<qsizetype>(to - from) + 1, '\0');
+    SendScintilla(SCI_GETTEXTRANGE, static_cast<unsigned long>(from), to, bytes.data());
+    bytes.chop(1);
+    return QString::fromUtf8(bytes);
+}
+
+std::int64_t SourceEditor::LineStartAt(std::int64_t position) const {
+    const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(BytePosition(position)));
+    return CharacterIndex(SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)));
+}
+
+std::int64_t SourceEditor::LineEndAt(std::int64_t position) const {
+    const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(BytePosition(position)));
+    const long next = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line + 1));
+    return next < 0 ? Length() : CharacterIndex(next);
+}
+
+QRect SourceEditor::CharacterRect(std::int64_t position) const {
+    const long at = BytePosition(std::clamp<std::int64_t>(position, 0, Length()));
+    const int x = static_cast<int>(SendScintilla(SCI_POINTXFROMPOSITION, 0UL, at));
+    const int y = static_cast<int>(SendScintilla(SCI_POINTYFROMPOSITION, 0UL, at));
+    const int height = static_cast<int>(SendScintilla(SCI_TEXTHEIGHT, 0UL));
+    const int width = static_cast<int>(SendScintilla(SCI_POINTXFROMPOSITION, 0UL, at + 1)) - x;
+    return QRect(viewport()->mapToGlobal(QPoint(x, y)), QSize(std::max(width, 1), height));
+}
+
+std::int64_t SourceEditor::PositionAtPoint(const QPoint& global) const {
+    const QPoint p = viewport()->mapFromGlobal(global);
+    const long at = SendScintilla(SCI_POSITIONFROMPOINTCLOSE, static_cast<unsigned long>(p.x()), static_cast<long>(p.y()));
+    return at < 0 ? -1 : CharacterIndex(at);
+}
+
 void SourceEditor::InsertBlanks(int count) {
     const std::string blanks(static_cast<std::size_t>(count), ' ');
     SendScintilla(SCI_REPLACESEL, 0UL, blanks.c_str());
@@ -213,6 +334,9 @@ void SourceEditor::TypeText(const QString& text) {
         SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(SendScintilla(SCI_GETSELECTIONSTART)));
         return;
     }
+    // Only typing, pasting and dropping bring new text in; undo and redo bring
+    // back what one of them brought.
+    if (!IsAscii(text)) asciiOnly_ = false;
     SendScintilla(SCI_REPLACESEL, 0UL, text.toUtf8().constData());
     SendScintilla(SCI_CHOOSECARETX);
 }
@@ -257,6 +381,7 @@ void SourceEditor::inputMethodEvent(QInputMethodEvent* event) {
         event->accept();
         return;
     }
+    if (!IsAscii(event->commitString()) || !IsAscii(event->preeditString())) asciiOnly_ = false;
     QsciScintilla::inputMethodEvent(event);
 }
 
@@ -273,6 +398,7 @@ QByteArray SourceEditor::fromMimeData(const QMimeData* source, bool& rectangular
         QApplication::beep();
         return {};
     }
+    if (!IsAscii(text)) asciiOnly_ = false;
     return text.toUtf8();
 }
 

@@ -44,6 +44,13 @@ public:
     void SelectRange(std::int64_t start, std::int64_t end);  // clamped to the text
     void PlaceCaret(std::int64_t position);                   // clamped to the text
     void ScrollCaretIntoView();
+    // For assistive tools, in the same character positions.
+    std::int64_t CaretPosition() const;
+    QString TextBetween(std::int64_t start, std::int64_t end) const;
+    std::int64_t LineStartAt(std::int64_t position) const;  // first position of the line holding position
+    std::int64_t LineEndAt(std::int64_t position) const;    // after the line's break, or the text's end
+    QRect CharacterRect(std::int64_t position) const;       // in global coordinates
+    std::int64_t PositionAtPoint(const QPoint& global) const;  // -1 outside the text
     // Replaces the selection with blanks, as typing them would.
     void InsertBlanks(int count);
     // The caret for a CaretWidth: a block for overwrite, a thin line otherwise.
@@ -63,13 +70,11 @@ protected:
 
 private:
     void TypeText(const QString& text);
-    void NoteInsertedText(const char* text, int length);
     long BytePosition(std::int64_t index) const;
     std::int64_t CharacterIndex(long bytePosition) const;
 
     int caretShape_ = kOverwriteMode;
-    bool asciiOnly_ = true;
-    bool replacingText_ = false;
+    mutable bool asciiOnly_ = true;  // fromMimeData, const in the component, learns of pasted text
     mutable bool characterIndexKept_ = false;
     std::string singleByteCopy_;
 };

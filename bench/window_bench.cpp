@@ -1,0 +1,104 @@
+// The desktop window at work on the 16 MiB benchmark game, on Qt's offscreen
+// platform: opening it (listing, editor text, previews), one typed key in its
+// listing, and "Compile RKP" from the window.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "isa/opcode_table.h"
+#include "shell/commands.h"
+#include "shell/platform/main_window.h"
+#include "shell/platform/source_editor.h"
+#include "shell/window_layout.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The game is written once by the benchmark's own generator.
+const fs::path& BigGame() {
+    static const fs::path path = [] {
+        const fs::path folder = fs::temp_directory_path() / ("tessaly-window-bench-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        const fs::path game = folder / "big.rkp";
+        const std::string command = std::string(TESSALY_MAKE_BIG_GAME) + " " + game.string();
+        if (std::system(command.c_str()) != 0) std::abort();
+        QDir::setCurrent(QString::fromStdString(folder.string()));  // the compile writes here
+        return game;
+    }();
+    return path;
+}
+
+tessaly::Platform QuietPlatform() {
+    tessaly::Platform platform;
+    platform.screenWidth = 1280;
+    platform.showFileDialog = [](QWidget*, tessaly::FileDialogRequest&) { return false; };
+    platform.showMessageBox = [](const QString&, const QString&) {};
+    platform.askYesNo = [](const QString&, const QString&) { return true; };
+    return platform;
+}
+
+struct OpenWindow {
+    tessaly::MainWindow window{QuietPlatform()};
+    OpenWindow() {
+        window.show();
+        window.Start();
+        window.OpenFile(QString::fromStdString(BigGame().string()));
+        QCoreApplication::processEvents();
+    }
+};
+
+void BM_OpenBigGame(benchmark::State& state) {
+    const QString path = QString::fromStdString(BigGame().string());
+    tessaly::MainWindow window(QuietPlatform());
+    window.show();
+    window.Start();
+    for (auto _ : state) {
+        window.OpenFile(path);
+        QCoreApplication::processEvents();
+    }
+    state.counters["lines"] = static_cast<double>(window.Editor()->lines());
+}
+BENCHMARK(BM_OpenBigGame)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_KeyInBigListing(benchmark::State& state) {
+    OpenWindow open;
+    tessaly::SourceEditor* editor = open.window.Editor();
+    editor->PlaceCaret(editor->Length() / 2);
+    QCoreApplication::processEvents();
+    int typed = 0;
+    for (auto _ : state) {
+        // A key as the user types it, with the display catching up afterwards.
+        QTest::keyClick(editor, static_cast<Qt::Key>(Qt::Key_A + typed++ % 26));
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_KeyInBigListing)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void BM_CompileFromWindow(benchmark::State& state) {
+    OpenWindow open;
+    for (auto _ : state) {
+        open.window.OnCommand(tessaly::kCompileButtonId, tessaly::kNotifyClicked);
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_CompileFromWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    tessaly::Opcodes();
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    fs::remove_all(BigGame().parent_path(), ignored);
+    return 0;
+}
