@@ -142,11 +142,24 @@ TEST(Listing, CodeLongerThanWordAddressesWrapsAndLabelsOnlyTheFirst65536) {
     g.graphics = {0x80, 0x00, 0x0F, 0xFF};
     Bytes file = BuildGame(g);
     SetPointer(file, kPointerDataOffset, GetPointer(file, kPointerDataOffset) + 4);
-    auto lines = Lines(tessaly::BuildListing(file));
+    const std::string text = tessaly::BuildListing(file);
+    // Word 2's label stands before the branch that names it is listed.
+    EXPECT_TRUE(StreamedListing(file) == text);
+    auto lines = Lines(text);
     EXPECT_EQ(lines[32 + 65536].substr(20, 13), "0000]        ");
     EXPECT_EQ(lines[32 + 65537].substr(20, 29), "0001]        BR      LB:0000 ");
     EXPECT_EQ(lines[32 + 2].substr(20, 13), "0002] L:0002 ");
     EXPECT_EQ(lines[32].substr(20, 13), "0000]        ");
+}
+
+TEST(StreamedListing, StopsAtTheFirstRefusedPiece) {
+    GameSpec g;
+    g.code.assign(20000, 0x8000);  // about 1.5 MB of listing: several pieces
+    const Bytes file = BuildGame(g);
+    int pieces = 0;
+    EXPECT_FALSE(StreamListing(file, [&](std::string_view) { return ++pieces < 2; }));
+    EXPECT_EQ(pieces, 2);
+    EXPECT_TRUE(StreamListing(file, [](std::string_view) { return true; }));
 }
 
 struct DamagedCase {
@@ -179,6 +192,7 @@ TEST_P(DamagedFile, ListsWhatItHasWithoutReadingPastTheEnd) {
     }
     EXPECT_LE(listed, file.size());
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    EXPECT_EQ(StreamedListing(file), text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedFile, ::testing::Values(
