@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,10 +54,21 @@ CompileResult CompileSource(std::string_view sourceText);
 // error on failure; the old file is then unchanged.
 bool WriteFileAtomically(const std::string& path, ByteView bytes, std::string* error = nullptr);
 
+// Takes one piece of a file being written; false when it could not be written.
+using WritePiece = std::function<bool(ByteView piece)>;
+
+// As WriteFileAtomically, for a file too large to hold: produce hands the
+// bytes to its write function piece by piece, and returns false (after a
+// failed write, or to give up) to leave the old file as it was.
+bool WriteFileAtomicallyInPieces(const std::string& path, const std::function<bool(const WritePiece&)>& produce,
+                                 std::string* error = nullptr);
+
 // The compile command as a whole: compile, and on success write the game file
 // to outputPath and list the success message (or the write-failure message).
 // The messages come back in ascending byte order.
-std::vector<std::string> CompileAndWrite(std::string_view sourceText, const std::string& outputPath);
+// When the file cannot be written, writeError receives the reason.
+std::vector<std::string> CompileAndWrite(std::string_view sourceText, const std::string& outputPath,
+                                         std::string* writeError = nullptr);
 
 inline constexpr std::string_view kCompileSuccessMessage = "Programm erfolgreich compiliert und gespeichert!";
 
