@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #if defined(__linux__)
@@ -61,6 +62,42 @@ void PutNumber(char* at, std::uint64_t value, int width) {
     } while (value != 0);
     while (n < width) digits[n++] = '0';
     for (int i = 0; i < width; ++i) at[i] = digits[n - 1 - i];
+}
+
+constexpr std::array<char, 200> kDecimalPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// The offset columns, two digits at a time: they are on every line.
+inline void PutDecimal8(char* at, std::uint64_t value) {
+    if (value >= 100'000'000) return PutNumber<10>(at, value, 8);
+    const auto high = static_cast<std::uint32_t>(value / 10000), low = static_cast<std::uint32_t>(value % 10000);
+    std::memcpy(at, kDecimalPairs.data() + 2 * (high / 100), 2);
+    std::memcpy(at + 2, kDecimalPairs.data() + 2 * (high % 100), 2);
+    std::memcpy(at + 4, kDecimalPairs.data() + 2 * (low / 100), 2);
+    std::memcpy(at + 6, kDecimalPairs.data() + 2 * (low % 100), 2);
+}
+
+inline void PutHex6(char* at, std::uint64_t value) {
+    if (value >= (1u << 24)) return PutNumber<16>(at, value, 6);
+    for (int i = 0; i < 3; ++i) std::memcpy(at + 2 * i, kHexPairs.data() + 2 * ((value >> (16 - 8 * i)) & 0xFF), 2);
+}
+
+// Four bytes as eight upper-case hex digits in one 64-bit word: most of a
+// listing is data bytes, and one store beats eight table lookups.
+inline void PutHex4Bytes(char* at, const std::uint8_t* bytes) {
+    std::uint64_t lanes = 0;  // byte i in the 16-bit lane i
+    for (int i = 0; i < 4; ++i) lanes |= static_cast<std::uint64_t>(bytes[i]) << (16 * i);
+    const std::uint64_t nibbles = ((lanes >> 4) & 0x000F000F000F000Full) | ((lanes & 0x000F000F000F000Full) << 8);
+    const std::uint64_t letters = ((nibbles + 0x0606060606060606ull) >> 4) & 0x0101010101010101ull;  // 1 where A-F
+    std::uint64_t digits = nibbles + 0x3030303030303030ull + letters * 7;
+    if constexpr (std::endian::native == std::endian::big) digits = __builtin_bswap64(digits);
+    std::memcpy(at, &digits, 8);
 }
 
 // Lays out every line of the listing in file order. The same walk runs twice:
@@ -198,9 +235,9 @@ struct WriteSink {
     LineBuffer& out;
 
     static char* Prefix(char* line, std::uint64_t offset) {
-        PutNumber<10>(line, offset, 8);
+        PutDecimal8(line, offset);
         std::memcpy(line + 8, " = ", 3);
-        PutNumber<16>(line + 11, offset, 6);
+        PutHex6(line + 11, offset);
         std::memcpy(line + 17, "] =", 3);
         return line + kPrefixWidth;
     }
@@ -210,7 +247,9 @@ struct WriteSink {
         std::memcpy(at, " &H", 3);
         at += 3;
         const std::uint8_t* bytes = file.data() + offset;
-        for (std::uint64_t i = 0; i < n; ++i, at += 2) std::memcpy(at, kHexPairs.data() + 2 * bytes[i], 2);
+        std::uint64_t i = 0;
+        for (; i + 4 <= n; i += 4, at += 8) PutHex4Bytes(at, bytes + i);
+        for (; i < n; ++i, at += 2) std::memcpy(at, kHexPairs.data() + 2 * bytes[i], 2);
         std::memcpy(at, "   \r\n", 5);
     }
 
