@@ -114,15 +114,17 @@ GameInfo ReadGameInfo(ByteView file) {
                                       PointerFieldOffset(k), name.c_str(), (unsigned long long)(v - icon)));
         }
     }
+    const bool rockInPlace = rock != 0 && rock + 4 <= size && file[rock] == 'R' && file[rock + 1] == 'O' &&
+                             file[rock + 2] == 'C' && file[rock + 3] == 'K';
     if (rock == 0) {
         warnings.push_back("POSITION_TEXT_'ROCK' is 0");
-    } else if (rock + 4 > size || file[rock] != 'R' || file[rock + 1] != 'O' || file[rock + 2] != 'C' || file[rock + 3] != 'K') {
+    } else if (!rockInPlace) {
         warnings.push_back("\"ROCK\" is not at POSITION_TEXT_'ROCK'");
     } else if (rock + 4 < size) {
         warnings.push_back(Format("%llu byte(s) follow \"ROCK\" (the listing leaves them out)", (unsigned long long)(size - rock - 4)));
     }
     // What follows "ROCK" has its own warning above.
-    const std::uint64_t listedEnd = rock != 0 && rock + 4 <= size ? rock + 4 : size;
+    const std::uint64_t listedEnd = rockInPlace ? rock + 4 : size;
     for (const GameRegion& gap : Uncovered(info.regions, listedEnd))
         warnings.push_back(Format("bytes %llu to %llu (%08llXH to %08llXH, %llu byte(s)) belong to no region",
                                   (unsigned long long)gap.from, (unsigned long long)(gap.to - 1), (unsigned long long)gap.from,
