@@ -49,6 +49,19 @@ struct CompileResult {
 // Writes nothing.
 CompileResult CompileSource(std::string_view sourceText);
 
+// The same compile fed one line at a time (without its CR LF), for a source
+// that is never held whole: StartCompile, every line in order (a text ending
+// in CR LF has an empty last line), then FinishCompile.
+struct SourceCompile {
+    CompileState state;
+    std::size_t lineCount = 0;
+    std::size_t stoppedAt = 0;  // the line after which nothing more is assembled
+    bool tooLong = false;
+};
+void StartCompile(SourceCompile& compile, std::size_t sourceSize);
+void CompileSourceLine(SourceCompile& compile, std::string_view line);
+CompileResult FinishCompile(SourceCompile& compile);
+
 // Writes bytes to a temporary file beside path and renames it over path, so
 // that a failure never leaves a half-written file. Returns false and fills
 // error on failure; the old file is then unchanged.
