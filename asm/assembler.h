@@ -79,9 +79,7 @@ bool WriteFileAtomicallyInPieces(const std::string& path, const std::function<bo
 // The compile command as a whole: compile, and on success write the game file
 // to outputPath and list the success message (or the write-failure message).
 // The messages come back in ascending byte order.
-// When the file cannot be written, writeError receives the reason.
-std::vector<std::string> CompileAndWrite(std::string_view sourceText, const std::string& outputPath,
-                                         std::string* writeError = nullptr);
+std::vector<std::string> CompileAndWrite(std::string_view sourceText, const std::string& outputPath);
 
 inline constexpr std::string_view kCompileSuccessMessage = "Programm erfolgreich compiliert und gespeichert!";
 

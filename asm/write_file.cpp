@@ -96,10 +96,10 @@ bool WriteFileAtomically(const std::string& path, ByteView bytes, std::string* e
     return WriteFileAtomicallyInPieces(path, [&](const WritePiece& write) { return write(bytes); }, error);
 }
 
-std::vector<std::string> CompileAndWrite(std::string_view sourceText, const std::string& outputPath, std::string* writeError) {
+std::vector<std::string> CompileAndWrite(std::string_view sourceText, const std::string& outputPath) {
     CompileResult result = CompileSource(sourceText);
     if (!result.success) return result.messages;
-    if (WriteFileAtomically(outputPath, result.image, writeError)) InsertSorted(result.messages, std::string(kCompileSuccessMessage));
+    if (WriteFileAtomically(outputPath, result.image)) InsertSorted(result.messages, std::string(kCompileSuccessMessage));
     else InsertSorted(result.messages, "Fehler: " + outputPath + " konnte nicht gespeichert werden -> ABBRUCH");
     return result.messages;
 }

@@ -121,6 +121,20 @@ TEST_F(RkptoolBatch, DisasmOfSeveralGamesWritesOneListingEachIntoTheFolder) {
     EXPECT_EQ(Rkptool({"disasm", good, "-o", "-"}).out, BuildListing(CleanGame(0x4002)));
 }
 
+TEST_F(RkptoolBatch, ImagesOfSeveralGamesGoIntoOneFolderEach) {
+    fs::copy_file(TESSALY_DEMO_GAME, dir / "first.rkp");
+    fs::copy_file(TESSALY_DEMO_GAME, dir / "second.rkp");
+    const fs::path pictures = dir / "pictures";
+    ToolResult r = Rkptool({"images", (dir / "first.rkp").string(), missing, (dir / "second.rkp").string(), "-o",
+                            pictures.string()});
+    EXPECT_EQ(r.status, 1);  // the missing game
+    for (const char* game : {"first", "second"})
+        for (const char* image : {"icon.png", "screen1.png", "screen5.png"})
+            EXPECT_TRUE(fs::is_regular_file(pictures / game / image)) << game << "/" << image;
+    EXPECT_FALSE(fs::exists(pictures / "missing"));
+    EXPECT_EQ(Rkptool({"images", good, "-o", "-"}).status, 1);  // pictures need a folder
+}
+
 TEST_F(RkptoolBatch, AsmWritesTheGameToStandardOutputForDash) {
     std::string listing = Write("good.lst", [] {
         std::string t = BuildListing(CleanGame(0x4002));
