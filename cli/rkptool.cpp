@@ -18,7 +18,7 @@ int RunRkptool(std::vector<std::string> args, std::ostream& out, std::ostream& e
     CLI::App app{"rkptool: disassemble, assemble and inspect RKP game files", "rkptool"};
     app.set_version_flag("--version", std::string("rkptool ") + TESSALY_VERSION);
     app.require_subcommand(1);
-    app.footer("A PATH of - means standard output. Run 'rkptool COMMAND --help' for one command.");
+    app.footer("-o - writes to standard output (images need a folder). Exit status: 0 success, 1 a failure, 2 usage.");
 
     bool byWord = false;
     auto* opcodes = app.add_subcommand("opcodes", "Print every legal instruction text in sorted order (CR LF lines)");
