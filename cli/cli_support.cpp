@@ -106,17 +106,17 @@ int WriteOutputText(const std::string& path, std::string_view text, const Stream
 }
 
 std::vector<FileResult> RunForEachFile(const std::vector<std::string>& paths,
-                                       const std::function<FileResult(const std::string& path)>& job) {
+                                       const std::function<FileResult(std::size_t index, const std::string& path)>& job) {
     std::vector<FileResult> results(paths.size());
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t i = next++; i < paths.size(); i = next++) {
             try {
-                results[i] = job(paths[i]);
+                results[i] = job(i, paths[i]);
             } catch (const std::bad_alloc&) {
                 // A damaged header can make a listing or an image larger than memory.
                 results[i].status = 1;
-                results[i].err += FaultLine(paths[i], "not enough memory for this file");
+                results[i].err += FaultLine(paths[i], std::string(kNoMemory));
             }
         }
     };

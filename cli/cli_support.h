@@ -27,6 +27,7 @@ void Complain(std::ostream& err, const std::string& path, const std::string& rea
 
 inline constexpr std::string_view kNotAGame = "not a game file (the first five bytes are not 52 4B 00 00 56)";
 inline constexpr std::string_view kStandardOutput = "-";
+inline constexpr std::string_view kNoMemory = "not enough memory for this file";
 
 // A file's bytes, mapped from the file where possible, else read into memory.
 struct MappedBytes {
@@ -58,10 +59,11 @@ struct FileResult {
     std::string err;
 };
 
-// Runs job for every index on up to as many threads as there are cores;
-// a job that runs out of memory fails its own file only.
+// Runs job for every file (its index and path) on up to as many threads as
+// there are cores; the results keep the order of paths. A job that runs out
+// of memory fails its own file only.
 std::vector<FileResult> RunForEachFile(const std::vector<std::string>& paths,
-                                       const std::function<FileResult(const std::string& path)>& job);
+                                       const std::function<FileResult(std::size_t index, const std::string& path)>& job);
 
 // The file name without folder and extension, which names a game's output in -o DIR.
 std::string OutputStem(const std::string& path);

@@ -44,11 +44,16 @@ int PrintInOrder(const std::vector<std::string>& paths, const std::vector<FileRe
     return Worst(results);
 }
 
+Json FailedGame(const std::string& path, const std::string& reason) {
+    return {{"path", path}, {"ok", false}, {"error", reason}};
+}
+
 // One JSON document for the whole call: {"command": ..., "games": [...]}.
-int PrintJson(const std::string& command, const std::vector<Json>& games, const std::vector<FileResult>& results,
-              const Streams& io) {
+int PrintJson(const std::string& command, const std::vector<std::string>& paths, const std::vector<Json>& games,
+              const std::vector<FileResult>& results, const Streams& io) {
     Json document = {{"command", command}, {"games", Json::array()}};
-    for (const Json& g : games) document["games"].push_back(g);
+    for (std::size_t i = 0; i < games.size(); ++i)  // a job that ran out of memory left no entry
+        document["games"].push_back(games[i].is_null() ? FailedGame(paths[i], std::string(kNoMemory)) : games[i]);
     io.out << document.dump(2) << "\n";
     io.out.flush();
     if (!io.out.good()) {
@@ -56,10 +61,6 @@ int PrintJson(const std::string& command, const std::vector<Json>& games, const 
         return 1;
     }
     return Worst(results);
-}
-
-Json FailedGame(const std::string& path, const std::string& reason) {
-    return {{"path", path}, {"ok", false}, {"error", reason}};
 }
 
 Json InfoJson(const std::string& path, const GameInfo& info) {
@@ -148,14 +149,13 @@ int RunDisasm(const std::vector<std::string>& games, const std::string& output, 
     std::vector<FileResult> results(games.size());
     std::error_code ec;
     std::filesystem::create_directories(output, ec);
-    if (!std::filesystem::is_directory(output)) {
+    if (!std::filesystem::is_directory(output, ec)) {
         Complain(io.err, output, ec ? ec.message() : "not a directory");
         return 1;
     }
     const std::vector<std::string> names = OutputNamesIn(output, games, ".lst", results);
-    std::vector<FileResult> done = RunForEachFile(games, [&](const std::string& path) {
+    std::vector<FileResult> done = RunForEachFile(games, [&](std::size_t i, const std::string& path) {
         FileResult r;
-        const std::size_t i = static_cast<std::size_t>(&path - games.data());
         if (names[i].empty()) return results[i];
         std::string reason;
         auto game = OpenGame(path, reason);
@@ -174,9 +174,8 @@ int RunDisasm(const std::vector<std::string>& games, const std::string& output, 
 
 int RunInfo(const std::vector<std::string>& games, bool json, const Streams& io) {
     std::vector<Json> documents(games.size());
-    std::vector<FileResult> results = RunForEachFile(games, [&](const std::string& path) {
+    std::vector<FileResult> results = RunForEachFile(games, [&](std::size_t i, const std::string& path) {
         FileResult r;
-        const std::size_t i = static_cast<std::size_t>(&path - games.data());
         std::string reason;
         auto game = OpenGame(path, reason);
         if (!game) {
@@ -189,14 +188,13 @@ int RunInfo(const std::vector<std::string>& games, bool json, const Streams& io)
         else r.out = DescribeGame(game->view());
         return r;
     });
-    return json ? PrintJson("info", documents, results, io) : PrintInOrder(games, results, io);
+    return json ? PrintJson("info", games, documents, results, io) : PrintInOrder(games, results, io);
 }
 
 int RunVerify(const std::vector<std::string>& games, bool json, const Streams& io) {
     std::vector<Json> documents(games.size());
-    std::vector<FileResult> results = RunForEachFile(games, [&](const std::string& path) {
+    std::vector<FileResult> results = RunForEachFile(games, [&](std::size_t i, const std::string& path) {
         FileResult r;
-        const std::size_t i = static_cast<std::size_t>(&path - games.data());
         std::string reason;
         auto game = OpenGame(path, reason);
         if (!game) {
@@ -215,7 +213,7 @@ int RunVerify(const std::vector<std::string>& games, bool json, const Streams& i
         else r.out = report.text;
         return r;
     });
-    return json ? PrintJson("verify", documents, results, io) : PrintInOrder(games, results, io);
+    return json ? PrintJson("verify", games, documents, results, io) : PrintInOrder(games, results, io);
 }
 
 int RunAsm(const std::string& source, const std::string& output, const Streams& io) {
