@@ -152,6 +152,23 @@ TEST(Listing, CodeLongerThanWordAddressesWrapsAndLabelsOnlyTheFirst65536) {
     EXPECT_EQ(lines[32].substr(20, 13), "0000]        ");
 }
 
+// A game of megabytes: many pieces, labels on lines far from their branches,
+// a cut mid-slice; the pieces still make the same text.
+TEST(StreamedListing, LargeGamesComeOutTheSame) {
+    GameSpec g;
+    g.code.assign(65536, 0x8000);
+    for (std::size_t i = 3; i < g.code.size(); i += 997) g.code[i] = 0x0FFF;  // labels across the stretches
+    g.graphics = Sequence(100001, 5);  // an odd size: a 1-byte line
+    g.icon = FilledIcon(0xF81F);
+    g.segments = {Sequence(3'000'000, 1), std::nullopt, Sequence(70'000, 2)};
+    const Bytes file = BuildGame(g);
+    ASSERT_GT(file.size(), 3u << 20);
+    EXPECT_TRUE(StreamedListing(file) == BuildListing(file));
+    Bytes cut = file;
+    cut.resize(2'500'001);  // ends inside a data segment, mid-slice
+    EXPECT_TRUE(StreamedListing(cut) == BuildListing(cut));
+}
+
 TEST(StreamedListing, StopsAtTheFirstRefusedPiece) {
     GameSpec g;
     g.code.assign(20000, 0x8000);  // about 1.5 MB of listing: several pieces
