@@ -44,18 +44,17 @@ listing=$work/big.lst
 failures=0
 
 # measure NAME STDOUT_FILE COMMAND...: runs COMMAND $runs times and sets
-# median_s (seconds, median of the wall times), cpu_s (median of user + system
-# time, which other work on a shared machine disturbs less) and peak_kb
-# (largest peak RSS, or empty; cpu_s too without GNU time). Returns non-zero, after showing the command's messages, if any run failed.
-median_s='' cpu_s='' peak_kb=''
+# median_s (seconds, median of the wall times) and peak_kb (largest peak RSS,
+# or empty). Returns non-zero, after showing the command's messages, if any run failed.
+median_s='' peak_kb=''
 measure() {
   local name=$1 out=$2; shift 2
-  local times=() cpus=() peak=0 i start end status
-  median_s='' cpu_s='' peak_kb=''
+  local times=() peak=0 i start end status
+  median_s='' peak_kb=''
   for ((i = 0; i < runs; i++)); do
     start=$(date +%s%N)
     if [[ -n $gnu_time ]]; then
-      "$gnu_time" -f '%M %U %S' -o "$work/rss" "$@" >"$out" 2>"$work/err"
+      "$gnu_time" -f '%M' -o "$work/rss" "$@" >"$out" 2>"$work/err"
     else
       "$@" >"$out" 2>"$work/err"
     fi
@@ -70,18 +69,14 @@ measure() {
     times+=($(((end - start) / 1000)))
     if [[ -n $gnu_time ]]; then
       local rss
-      read -r rss user system < <(tail -n 1 "$work/rss")
+      rss=$(tail -n 1 "$work/rss")
       ((rss > peak)) && peak=$rss
-      cpus+=("$(awk -v u="$user" -v s="$system" 'BEGIN { printf "%.3f", u + s }')")
     fi
   done
   local sorted
   sorted=$(printf '%s\n' "${times[@]}" | sort -n)
   median_s=$(sed -n "$(((runs + 1) / 2))p" <<<"$sorted" | awk '{ printf "%.3f", $1 / 1e6 }')
-  if [[ -n $gnu_time ]]; then
-    peak_kb=$peak
-    cpu_s=$(printf '%s\n' "${cpus[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p")
-  fi
+  [[ -n $gnu_time ]] && peak_kb=$peak
   return 0
 }
 
@@ -116,7 +111,7 @@ writes_through_special_files() {
 }
 
 echo "Disassembly"
-disasm_s='' xxd_s='' disasm_kb='' listing_size='' disasm_cpu='' xxd_cpu=''
+disasm_s='' xxd_s='' disasm_kb='' listing_size=''
 if "$rkptool" disasm "$game" -o "$listing" 2>"$work/err"; then
   listing_size=$(stat -c %s "$listing")
   disasm=("$rkptool" disasm "$game" -o /dev/null)
@@ -130,7 +125,7 @@ if "$rkptool" disasm "$game" -o "$listing" 2>"$work/err"; then
   fi
   if measure "rkptool disasm" /dev/null "${disasm[@]}"; then
     report "$shown"
-    disasm_s=$median_s disasm_kb=$peak_kb disasm_cpu=$cpu_s
+    disasm_s=$median_s disasm_kb=$peak_kb
   fi
 else
   echo "  rkptool disasm: failed: $(head -c 300 "$work/err")"
@@ -138,15 +133,13 @@ else
 fi
 if measure "xxd" /dev/null xxd "$game"; then
   report "xxd GAME > /dev/null"
-  xxd_s=$median_s xxd_cpu=$cpu_s
+  xxd_s=$median_s
 fi
 if [[ -n $disasm_s && -n $xxd_s ]]; then
   speedup=$(ratio "$xxd_s" "$disasm_s")
   verdict=met
   awk -v r="$speedup" 'BEGIN { exit !(r < 8) }' && verdict=MISSED
   echo "  time ratio xxd / disasm: $speedup  (goal: at least 8: $verdict)"
-  [[ -n $disasm_cpu && -n $xxd_cpu ]] &&
-    echo "  CPU time ratio xxd / disasm: $(ratio "$xxd_cpu" "$disasm_cpu")  ($xxd_cpu s / $disasm_cpu s, user + system)"
 fi
 # check_peak WHAT GAME_BYTES PEAK_KB: the listing must not be held in memory.
 check_peak() {
