@@ -300,31 +300,46 @@ void AssembleLine(CompileState& state, std::string_view line, int lineNumber) {
     state.EndOfCodePosition = state.WritePosition;
 }
 
+void StartCompile(SourceCompile& compile, std::size_t sourceSize) {
+    compile = SourceCompile{};
+    compile.state.OutputImage.reserve(std::min<std::size_t>(sourceSize / 2 + 4096, kOutputImageCapacity));
+}
+
+void CompileSourceLine(SourceCompile& compile, std::string_view line) {
+    CompileState& state = compile.state;
+    if (++compile.lineCount > kSourceLineCapacity) {
+        compile.tooLong = true;
+        return;
+    }
+    if (compile.stoppedAt != 0) return;  // only counting, to find an over-long source
+    const int lineNumber = static_cast<int>(compile.lineCount);
+    if (FindNoCase(line, "DATA]") != std::string_view::npos) AssembleDataLine(state, line, lineNumber);
+    else AssembleLine(state, line, lineNumber);
+    if (Stopped(state)) compile.stoppedAt = compile.lineCount;
+}
+
 CompileResult CompileSource(std::string_view sourceText) {
-    CompileResult result;
-    CompileState state;
-
-    state.OutputImage.reserve(std::min<std::size_t>(sourceText.size() / 2 + 4096, kOutputImageCapacity));
-
+    SourceCompile compile;
+    StartCompile(compile, sourceText.size());
     // Lines end at CR LF; a text ending in CR LF has an empty last line. They
     // are taken one at a time, so the source is neither copied nor indexed.
-    std::size_t stoppedAt = 0;
-    std::size_t lineCount = 0;
-    for (std::size_t start = 0; start <= sourceText.size();) {
+    for (std::size_t start = 0; start <= sourceText.size() && !compile.tooLong;) {
         std::size_t end = sourceText.find("\r\n", start);
         if (end == std::string_view::npos) end = sourceText.size();
-        std::string_view line = sourceText.substr(start, end - start);
+        CompileSourceLine(compile, sourceText.substr(start, end - start));
         start = end + 2;
-        if (++lineCount > kSourceLineCapacity) {
-            // The whole run is refused, with this one message.
-            result.messages.assign(1, "Fehler: Quelltext zu lang (max. 1000000 Zeilen) -> ABBRUCH");
-            return result;
-        }
-        if (stoppedAt != 0) continue;  // only counting, to find an over-long source
-        const int lineNumber = static_cast<int>(lineCount);
-        if (FindNoCase(line, "DATA]") != std::string_view::npos) AssembleDataLine(state, line, lineNumber);
-        else AssembleLine(state, line, lineNumber);
-        if (Stopped(state)) stoppedAt = lineCount;
+    }
+    return FinishCompile(compile);
+}
+
+CompileResult FinishCompile(SourceCompile& compile) {
+    CompileResult result;
+    CompileState& state = compile.state;
+    const std::size_t stoppedAt = compile.stoppedAt, lineCount = compile.lineCount;
+    if (compile.tooLong) {
+        // The whole run is refused, with this one message.
+        result.messages.assign(1, "Fehler: Quelltext zu lang (max. 1000000 Zeilen) -> ABBRUCH");
+        return result;
     }
 
     auto finish = [&] {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,10 +49,32 @@ struct CompileResult {
 // Writes nothing.
 CompileResult CompileSource(std::string_view sourceText);
 
+// The same compile fed one line at a time (without its CR LF), for a source
+// that is never held whole: StartCompile, every line in order (a text ending
+// in CR LF has an empty last line), then FinishCompile.
+struct SourceCompile {
+    CompileState state;
+    std::size_t lineCount = 0;
+    std::size_t stoppedAt = 0;  // the line after which nothing more is assembled
+    bool tooLong = false;
+};
+void StartCompile(SourceCompile& compile, std::size_t sourceSize);
+void CompileSourceLine(SourceCompile& compile, std::string_view line);
+CompileResult FinishCompile(SourceCompile& compile);
+
 // Writes bytes to a temporary file beside path and renames it over path, so
 // that a failure never leaves a half-written file. Returns false and fills
 // error on failure; the old file is then unchanged.
 bool WriteFileAtomically(const std::string& path, ByteView bytes, std::string* error = nullptr);
+
+// Takes one piece of a file being written; false when it could not be written.
+using WritePiece = std::function<bool(ByteView piece)>;
+
+// As WriteFileAtomically, for a file too large to hold: produce hands the
+// bytes to its write function piece by piece, and returns false (after a
+// failed write, or to give up) to leave the old file as it was.
+bool WriteFileAtomicallyInPieces(const std::string& path, const std::function<bool(const WritePiece&)>& produce,
+                                 std::string* error = nullptr);
 
 // The compile command as a whole: compile, and on success write the game file
 // to outputPath and list the success message (or the write-failure message).

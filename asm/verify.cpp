@@ -18,8 +18,19 @@ constexpr std::size_t kMaxDifferenceLines = 1000;
 
 VerifyReport VerifyGame(ByteView file) {
     VerifyReport report;
-    const std::string listing = BuildListing(file);
-    CompileResult result = CompileSource(listing);
+    // The listing goes to the assembler piece by piece, never held whole.
+    SourceCompile compile;
+    StartCompile(compile, 2 * file.size());  // reserves about the file's size for the image
+    StreamListing(file, [&](std::string_view piece) {
+        for (std::size_t start = 0; start < piece.size() && !compile.tooLong;) {
+            std::size_t end = piece.find("\r\n", start);
+            CompileSourceLine(compile, piece.substr(start, end - start));
+            start = end + 2;
+        }
+        return !compile.tooLong;
+    });
+    CompileSourceLine(compile, "");  // after the last CR LF
+    CompileResult result = FinishCompile(compile);
     std::vector<std::string> lines;
 
     if (!result.success) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <functional>
 #include <string>
 #include <unistd.h>
 
@@ -11,7 +12,8 @@
 
 namespace tessaly {
 
-bool WriteFileAtomically(const std::string& path, ByteView bytes, std::string* error) {
+bool WriteFileAtomicallyInPieces(const std::string& path, const std::function<bool(const WritePiece&)>& produce,
+                                 std::string* error) {
     auto fail = [&](const std::string& what) {
         if (error) *error = what;
         return false;
@@ -23,9 +25,15 @@ bool WriteFileAtomically(const std::string& path, ByteView bytes, std::string* e
         if (S_ISDIR(info.st_mode)) return fail("is a directory");
         std::FILE* f = std::fopen(path.c_str(), "wb");
         if (!f) return fail(std::strerror(errno));
-        bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        ok = (std::fclose(f) == 0) && ok;
-        return ok ? true : fail(std::strerror(errno));
+        int writeError = 0;
+        bool produced = produce([&](ByteView piece) {
+            if (std::fwrite(piece.data(), 1, piece.size(), f) == piece.size()) return true;
+            writeError = errno;
+            return false;
+        });
+        bool closed = std::fclose(f) == 0;
+        if (writeError != 0 || !closed) return fail(std::strerror(writeError != 0 ? writeError : errno));
+        return produced ? true : fail("stopped before the end");
     }
     // Through a symbolic link, the file it names is replaced, not the link.
     std::string target = path;
@@ -46,19 +54,26 @@ bool WriteFileAtomically(const std::string& path, ByteView bytes, std::string* e
     std::string temp = target + ".XXXXXX";
     int fd = mkstemp(temp.data());
     if (fd < 0) return fail(std::strerror(errno));
-    const std::uint8_t* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, data, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            std::string why = std::strerror(errno);
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return fail(why);
+    int writeError = 0;
+    bool produced = produce([&](ByteView piece) {
+        const std::uint8_t* data = piece.data();
+        std::size_t left = piece.size();
+        while (left > 0) {
+            ssize_t n = ::write(fd, data, left);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                writeError = errno;
+                return false;
+            }
+            data += n;
+            left -= static_cast<std::size_t>(n);
         }
-        data += n;
-        left -= static_cast<std::size_t>(n);
+        return true;
+    });
+    if (writeError != 0 || !produced) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return fail(writeError != 0 ? std::strerror(writeError) : "stopped before the end");
     }
     // mkstemp creates the file private to the user; give it the usual mode.
     mode_t mask = ::umask(0);
@@ -75,6 +90,10 @@ bool WriteFileAtomically(const std::string& path, ByteView bytes, std::string* e
         return fail(why);
     }
     return true;
+}
+
+bool WriteFileAtomically(const std::string& path, ByteView bytes, std::string* error) {
+    return WriteFileAtomicallyInPieces(path, [&](const WritePiece& write) { return write(bytes); }, error);
 }
 
 std::vector<std::string> CompileAndWrite(std::string_view sourceText, const std::string& outputPath) {

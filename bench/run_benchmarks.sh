@@ -6,7 +6,9 @@
 #   rkptool asm LISTING -o OUT         vs  as SOURCE -o /dev/null
 #   rkptool verify GAME
 #
-# and checks the peak memory of disasm against 1.5 x (game size + listing size).
+# and checks that disasm streams its listing: peak memory at most the game's
+# size + 32 MiB, for the 16 MiB game and for a 1 GiB game (HUGE=0 skips the
+# latter; its file is sparse, so it takes little disk).
 # Builds nothing: pass the build folder (default build/) after building it.
 #
 #   bench/run_benchmarks.sh [BUILD_DIR]        RUNS=3 for fewer repetitions
@@ -134,15 +136,36 @@ if measure "xxd" /dev/null xxd "$game"; then
   xxd_s=$median_s
 fi
 if [[ -n $disasm_s && -n $xxd_s ]]; then
-  echo "  time ratio xxd / disasm: $(ratio "$xxd_s" "$disasm_s")  (above 1: disasm is faster)"
+  speedup=$(ratio "$xxd_s" "$disasm_s")
+  verdict=met
+  awk -v r="$speedup" 'BEGIN { exit !(r < 8) }' && verdict=MISSED
+  echo "  time ratio xxd / disasm: $speedup  (goal: at least 8: $verdict)"
 fi
-if [[ -n $disasm_kb && -n $listing_size ]]; then
-  limit_kb=$(((game_size + listing_size) * 3 / 2 / 1024))
-  verdict=within
-  ((disasm_kb > limit_kb)) && verdict=OVER
-  echo "  disasm peak memory: $disasm_kb KiB against 1.5 x (game $game_size + listing $listing_size bytes)" \
-    "= $limit_kb KiB: $verdict"
+# check_peak WHAT GAME_BYTES PEAK_KB: the listing must not be held in memory.
+check_peak() {
+  local limit_kb=$(($2 / 1024 + 32 * 1024)) verdict=within
+  (($3 > limit_kb)) && verdict=OVER
+  echo "  $1 peak memory: $3 KiB against game $2 bytes + 32 MiB = $limit_kb KiB: $verdict"
   [[ $verdict == OVER ]] && failures=$((failures + 1))
+}
+[[ -n $disasm_kb ]] && check_peak "disasm" "$game_size" "$disasm_kb"
+
+# The 1 GiB game: the 16 MiB game with its last data segment grown by zeros
+# up to "ROCK", the end-mark pointer moved with it.
+if [[ ${HUGE:-1} != 0 && -n $gnu_time ]]; then
+  huge=$work/huge.rkp
+  huge_size=$((1 << 30))
+  head -c $((game_size - 4)) "$game" >"$huge" && truncate -s $((huge_size - 4)) "$huge" && printf ROCK >>"$huge" &&
+    printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(((huge_size - 4) & 255)) $((((huge_size - 4) >> 8) & 255)) \
+      $((((huge_size - 4) >> 16) & 255)) $((((huge_size - 4) >> 24) & 255)))" |
+    dd of="$huge" bs=1 seek=$((0x9C)) conv=notrunc status=none || die "cannot make the 1 GiB game"
+  saved_runs=$runs runs=1
+  if measure "rkptool disasm (1 GiB)" /dev/null "$rkptool" disasm "$huge" -o /dev/null; then
+    report "rkptool disasm 1GiB-GAME -o /dev/null"
+    check_peak "1 GiB disasm" "$huge_size" "$peak_kb"
+  fi
+  runs=$saved_runs
+  rm -f "$huge"
 fi
 echo
 

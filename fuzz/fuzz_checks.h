@@ -269,6 +269,16 @@ inline std::string CheckListing(ByteView file) {
     if (!observed.empty()) return observed;
     if (iconOpen) return "icon never ended";
     if (std::string why = CheckListingText(file, listing); !why.empty()) return why;
+    // The stream rkptool writes is the window's text, piece by piece.
+    std::string streamed;
+    bool wholeLines = true;
+    StreamListing(file, [&](std::string_view piece) {
+        streamed += piece;
+        wholeLines = wholeLines && piece.size() <= kListingPieceSize && piece.ends_with("\r\n");
+        return true;
+    });
+    if (!wholeLines) return "a streamed piece is too large or cuts a line";
+    if (streamed != listing) return "the streamed listing differs from the whole text";
     if (DescribeGame(file).empty()) return "empty description";
     return {};
 }

@@ -1,8 +1,8 @@
 #include "rkp/game_info.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
-#include <vector>
 
 #include "rkp/text_format.h"
 
@@ -14,40 +14,9 @@ std::string_view TrimLabel(std::string_view label) {
     return label;
 }
 
-}  // namespace
-
-std::string DescribeGame(ByteView file) {
-    std::string out;
-    std::vector<std::string> warnings;
-    const std::uint64_t size = file.size();
-    if (size < kHeaderSize) warnings.push_back(Format("the file ends inside the header (%llu of 160 bytes)", (unsigned long long)size));
-
-    std::string name;
-    for (std::uint64_t i = 0x08; i < 0x28 && i < size && file[i] != 0; ++i) {
-        auto c = static_cast<unsigned char>(file[i]);
-        // Letters of the code page stay; control characters would garble a terminal.
-        const bool control = c < 0x20 || c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
-        name += control ? '?' : static_cast<char>(c);
-    }
-    const SegmentPointers p = ReadSegmentPointers(file);
-    out += "Name:          " + name + "\n";
-    out += Format("Screen:        %u x %u pixels\n", ScreenWidth(file), ScreenHeight(file));
-    out += Format("Code:          %u words (CODE-SIZE), DATA-OFFSET %u (%06XH), load address %04XH, first instruction %04XH\n",
-                  p.entry[kPointerCodeSize], p.entry[kPointerDataOffset], p.entry[kPointerDataOffset], ReadLe16(file, 0x44),
-                  ReadLe16(file, 0x46));
-    out += Format("File size:     %llu bytes\n\nPointers:\n", (unsigned long long)size);
-    for (int k = 1; k <= kPointerRock; ++k) {
-        const HeaderField& field = HeaderFields()[static_cast<std::size_t>(10 + k - 1)];
-        out += Format("  %04XH  %-30.*s %10u  (%08XH)\n", PointerFieldOffset(k), (int)TrimLabel(field.label).size(),
-                      field.label.data(), p.entry[static_cast<std::size_t>(k)], p.entry[static_cast<std::size_t>(k)]);
-    }
-
-    // Regions: each block runs to the next present pointer.
-    struct Region {
-        std::string name;
-        std::uint64_t from, to;
-    };
-    std::vector<Region> regions;
+// Each block runs to the next present pointer.
+std::vector<GameRegion> Regions(const SegmentPointers& p) {
+    std::vector<GameRegion> regions;
     const std::uint64_t dataOffset = p.entry[kPointerDataOffset], icon = p.entry[kPointerIcon], rock = p.entry[kPointerRock];
     regions.push_back({"header", 0, kHeaderSize});
     regions.push_back({"code", kHeaderSize, dataOffset});
@@ -74,16 +43,52 @@ std::string DescribeGame(ByteView file) {
         regions.push_back({Format("data segment %d", k - kPointerFirstSegment + 1), from, to});
     }
     regions.push_back({"end mark", rock, rock + 4});
+    return regions;
+}
 
-    out += "\nRegions:\n";
-    for (const Region& r : regions) {
-        long long length = static_cast<long long>(r.to) - static_cast<long long>(r.from);
-        out += Format("  %-20s offset %10llu (%08llXH)  length %lld\n", r.name.c_str(), (unsigned long long)r.from,
-                      (unsigned long long)r.from, length);
-        if (length < 0) warnings.push_back(r.name + " ends before it begins: pointers out of order");
+// The stretches of [0, end) that no region covers.
+std::vector<GameRegion> Uncovered(const std::vector<GameRegion>& regions, std::uint64_t end) {
+    std::vector<GameRegion> sorted;
+    for (const GameRegion& r : regions)
+        if (r.from < r.to) sorted.push_back(r);
+    std::sort(sorted.begin(), sorted.end(), [](const GameRegion& a, const GameRegion& b) { return a.from < b.from; });
+    std::vector<GameRegion> gaps;
+    std::uint64_t covered = 0;
+    for (const GameRegion& r : sorted) {
+        if (r.from >= end) break;
+        if (r.from > covered) gaps.push_back({"", covered, r.from});
+        covered = std::max(covered, r.to);
+    }
+    if (covered < end) gaps.push_back({"", covered, end});
+    return gaps;
+}
+
+}  // namespace
+
+std::string PointerName(int k) {
+    return std::string(TrimLabel(HeaderFields()[static_cast<std::size_t>(10 + k - 1)].label));
+}
+
+GameInfo ReadGameInfo(ByteView file) {
+    GameInfo info;
+    std::vector<std::string>& warnings = info.warnings;
+    const std::uint64_t size = file.size();
+    info.fileSize = size;
+    if (size < kHeaderSize) warnings.push_back(Format("the file ends inside the header (%llu of 160 bytes)", (unsigned long long)size));
+    for (std::uint64_t i = 0x08; i < 0x28 && i < size && file[i] != 0; ++i) info.name += static_cast<char>(file[i]);
+    info.screenWidth = ScreenWidth(file);
+    info.screenHeight = ScreenHeight(file);
+    info.loadAddress = ReadLe16(file, 0x44);
+    info.firstInstruction = ReadLe16(file, 0x46);
+    const SegmentPointers p = info.pointers = ReadSegmentPointers(file);
+    info.regions = Regions(p);
+
+    for (const GameRegion& r : info.regions) {
+        if (r.to < r.from) warnings.push_back(r.name + " ends before it begins: pointers out of order");
         if (r.to > size || r.from > size) warnings.push_back(r.name + " reaches past the end of the file");
     }
 
+    const std::uint64_t dataOffset = p.entry[kPointerDataOffset], icon = p.entry[kPointerIcon], rock = p.entry[kPointerRock];
     if (dataOffset < kHeaderSize) warnings.push_back("DATA-OFFSET lies inside the header");
     if (dataOffset % 2 != 0) warnings.push_back("DATA-OFFSET is odd: the code does not end on a whole word");
     if (dataOffset >= kHeaderSize && p.entry[kPointerCodeSize] != (dataOffset - kHeaderSize) / 2)
@@ -98,17 +103,64 @@ std::string DescribeGame(ByteView file) {
         if (v < previous) warnings.push_back(Format("pointer at %04XH lies before the block in front of it", PointerFieldOffset(k)));
         previous = v;
     }
+    // The listing writes the icon's 7,200 bytes whole; a block starting inside
+    // them gets no line of its own and its pointer does not come back.
+    if (icon != 0) {
+        for (int k = kPointerFirstSegment; k <= kPointerRock; ++k) {
+            std::uint64_t v = p.entry[static_cast<std::size_t>(k)];
+            if (v <= icon || v >= icon + kIconSize) continue;
+            std::string name = k == kPointerRock ? std::string("POSITION_TEXT_'ROCK'") : Format("DATA-SEG %d", k - kPointerFirstSegment + 1);
+            warnings.push_back(Format("pointer at %04XH (%s) points inside the icon, %llu bytes into its 7200",
+                                      PointerFieldOffset(k), name.c_str(), (unsigned long long)(v - icon)));
+        }
+    }
+    const bool rockInPlace = rock != 0 && rock + 4 <= size && file[rock] == 'R' && file[rock + 1] == 'O' &&
+                             file[rock + 2] == 'C' && file[rock + 3] == 'K';
     if (rock == 0) {
         warnings.push_back("POSITION_TEXT_'ROCK' is 0");
-    } else if (rock + 4 > size || file[rock] != 'R' || file[rock + 1] != 'O' || file[rock + 2] != 'C' || file[rock + 3] != 'K') {
+    } else if (!rockInPlace) {
         warnings.push_back("\"ROCK\" is not at POSITION_TEXT_'ROCK'");
     } else if (rock + 4 < size) {
         warnings.push_back(Format("%llu byte(s) follow \"ROCK\" (the listing leaves them out)", (unsigned long long)(size - rock - 4)));
     }
+    // What follows "ROCK" has its own warning above.
+    const std::uint64_t listedEnd = rockInPlace ? rock + 4 : size;
+    for (const GameRegion& gap : Uncovered(info.regions, listedEnd))
+        warnings.push_back(Format("bytes %llu to %llu (%08llXH to %08llXH, %llu byte(s)) belong to no region",
+                                  (unsigned long long)gap.from, (unsigned long long)(gap.to - 1), (unsigned long long)gap.from,
+                                  (unsigned long long)(gap.to - 1), (unsigned long long)(gap.to - gap.from)));
+    return info;
+}
 
+std::string DescribeGame(ByteView file) {
+    const GameInfo info = ReadGameInfo(file);
+    const SegmentPointers& p = info.pointers;
+    std::string name;
+    for (char c : info.name) {
+        // Letters of the code page stay; control characters would garble a terminal.
+        const auto u = static_cast<unsigned char>(c);
+        const bool control = u < 0x20 || u == 0x7F || u == 0x81 || u == 0x8D || u == 0x8F || u == 0x90 || u == 0x9D;
+        name += control ? '?' : c;
+    }
+    std::string out;
+    out += "Name:          " + name + "\n";
+    out += Format("Screen:        %u x %u pixels\n", info.screenWidth, info.screenHeight);
+    out += Format("Code:          %u words (CODE-SIZE), DATA-OFFSET %u (%06XH), load address %04XH, first instruction %04XH\n",
+                  p.entry[kPointerCodeSize], p.entry[kPointerDataOffset], p.entry[kPointerDataOffset], info.loadAddress,
+                  info.firstInstruction);
+    out += Format("File size:     %llu bytes\n\nPointers:\n", (unsigned long long)info.fileSize);
+    for (int k = 1; k <= kPointerRock; ++k)
+        out += Format("  %04XH  %-30s %10u  (%08XH)\n", PointerFieldOffset(k), PointerName(k).c_str(),
+                      p.entry[static_cast<std::size_t>(k)], p.entry[static_cast<std::size_t>(k)]);
+    out += "\nRegions:\n";
+    for (const GameRegion& r : info.regions) {
+        long long length = static_cast<long long>(r.to) - static_cast<long long>(r.from);
+        out += Format("  %-20s offset %10llu (%08llXH)  length %lld\n", r.name.c_str(), (unsigned long long)r.from,
+                      (unsigned long long)r.from, length);
+    }
     out += "\nWarnings:\n";
-    if (warnings.empty()) out += "  none\n";
-    for (const std::string& w : warnings) out += "  " + w + "\n";
+    if (info.warnings.empty()) out += "  none\n";
+    for (const std::string& w : info.warnings) out += "  " + w + "\n";
     return out;
 }
 

@@ -2,12 +2,39 @@
 // about what looks wrong.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "rkp/rkp_format.h"
 
 namespace tessaly {
 
+// A block of the file as its pointers describe it: bytes [from, to).
+struct GameRegion {
+    std::string name;
+    std::uint64_t from = 0;
+    std::uint64_t to = 0;
+};
+
+struct GameInfo {
+    std::string name;  // the header's name bytes up to the first zero, as they stand
+    std::uint16_t screenWidth = 0;
+    std::uint16_t screenHeight = 0;
+    std::uint16_t loadAddress = 0;
+    std::uint16_t firstInstruction = 0;
+    std::uint64_t fileSize = 0;
+    SegmentPointers pointers;
+    std::vector<GameRegion> regions;
+    std::vector<std::string> warnings;
+};
+
+GameInfo ReadGameInfo(ByteView file);
+
+// The header field name of pointer k (1 to 22), without trailing blanks.
+std::string PointerName(int k);
+
+// ReadGameInfo as text: name, screen, code, pointers, regions, warnings.
 std::string DescribeGame(ByteView file);
 
 }  // namespace tessaly

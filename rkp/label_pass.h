@@ -3,34 +3,28 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace tessaly {
 
-struct LabelMark {
-    std::uint64_t linePosition = 0;  // buffer position of the line's column 26; 0 = no code line
-    std::uint16_t wordAddress = 0;
-    bool targeted = false;
-};
-
-// One entry per word address 0 to FFFFh.
+// One flag per word address 0 to FFFFh: some branch names this word.
 struct LabelMarks {
-    std::vector<LabelMark> entries = std::vector<LabelMark>(65536);
+    std::vector<std::uint8_t> targeted = std::vector<std::uint8_t>(65536);
 };
 
-void ClearLabelMarks(LabelMarks& marks);
+// BR, CALL and the conditional and loop branches: the words whose text carries "LB:".
+bool IsBranchForm(std::uint16_t word);
 
-// Remembers where the code line of a word's label field starts. Words beyond
-// the first 65,536 have no entry and never carry a label.
-void RecordCodeLine(LabelMarks& marks, std::uint64_t wordIndex, std::uint64_t linePosition);
+// For a branch form's 30-character text: writes the target address (its low
+// 16 bits) into text columns 12-15 and returns the target word index.
+std::int64_t WriteBranchTarget(char* text30, std::int64_t wordIndex);
 
-// For a branch form, writes the target address into text columns 12-15 of the
-// 30-character text and marks the target; other words are left alone. A
-// target outside 0 to FFFFh shows its low 16 bits and marks nothing.
-void ResolveBranch(LabelMarks& marks, std::uint16_t word, char* text30, std::int64_t wordIndex);
+// A target outside 0 to FFFFh marks nothing.
+void MarkTarget(LabelMarks& marks, std::int64_t target);
 
-// Writes "L:" and the word address into every targeted line that exists.
-void InsertLabels(const LabelMarks& marks, std::string& listing);
+// Writes "L:" and the word address into the 8-character label field of the
+// code line of wordIndex when a branch targets it. Words beyond the first
+// 65,536 never carry a label.
+void PutLabel(const LabelMarks& marks, std::uint64_t wordIndex, char* labelField8);
 
 }  // namespace tessaly

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #if defined(__linux__)
@@ -61,6 +62,42 @@ void PutNumber(char* at, std::uint64_t value, int width) {
     } while (value != 0);
     while (n < width) digits[n++] = '0';
     for (int i = 0; i < width; ++i) at[i] = digits[n - 1 - i];
+}
+
+constexpr std::array<char, 200> kDecimalPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// The offset columns, two digits at a time: they are on every line.
+inline void PutDecimal8(char* at, std::uint64_t value) {
+    if (value >= 100'000'000) return PutNumber<10>(at, value, 8);
+    const auto high = static_cast<std::uint32_t>(value / 10000), low = static_cast<std::uint32_t>(value % 10000);
+    std::memcpy(at, kDecimalPairs.data() + 2 * (high / 100), 2);
+    std::memcpy(at + 2, kDecimalPairs.data() + 2 * (high % 100), 2);
+    std::memcpy(at + 4, kDecimalPairs.data() + 2 * (low / 100), 2);
+    std::memcpy(at + 6, kDecimalPairs.data() + 2 * (low % 100), 2);
+}
+
+inline void PutHex6(char* at, std::uint64_t value) {
+    if (value >= (1u << 24)) return PutNumber<16>(at, value, 6);
+    for (int i = 0; i < 3; ++i) std::memcpy(at + 2 * i, kHexPairs.data() + 2 * ((value >> (16 - 8 * i)) & 0xFF), 2);
+}
+
+// Four bytes as eight upper-case hex digits in one 64-bit word: most of a
+// listing is data bytes, and one store beats eight table lookups.
+inline void PutHex4Bytes(char* at, const std::uint8_t* bytes) {
+    std::uint64_t lanes = 0;  // byte i in the 16-bit lane i
+    for (int i = 0; i < 4; ++i) lanes |= static_cast<std::uint64_t>(bytes[i]) << (16 * i);
+    const std::uint64_t nibbles = ((lanes >> 4) & 0x000F000F000F000Full) | ((lanes & 0x000F000F000F000Full) << 8);
+    const std::uint64_t letters = ((nibbles + 0x0606060606060606ull) >> 4) & 0x0101010101010101ull;  // 1 where A-F
+    std::uint64_t digits = nibbles + 0x3030303030303030ull + letters * 7;
+    if constexpr (std::endian::native == std::endian::big) digits = __builtin_bswap64(digits);
+    std::memcpy(at, &digits, 8);
 }
 
 // Lays out every line of the listing in file order. The same walk runs twice:
@@ -137,19 +174,70 @@ struct MeasureSink {
     void IconEnd() {}
 };
 
+// A word cut short by the end of the file reads as if its low byte were 0.
+std::uint16_t CodeWord(ByteView file, std::uint64_t offset, std::uint64_t n) {
+    return static_cast<std::uint16_t>(file[offset] << 8 | (n > 1 ? file[offset + 1] : 0));
+}
+
+// The label pass: every branch target, so that each line can be written
+// whole, in order, with its label.
+struct LabelSink {
+    ByteView file;
+    const OpcodeTables& opcodes;
+    LabelMarks& marks;
+
+    void Data(std::uint64_t, std::uint64_t, std::string_view) {}
+    void Code(std::uint64_t offset, std::uint64_t n, std::uint64_t wordIndex) {
+        const std::uint16_t word = CodeWord(file, offset, n);
+        if (!IsBranchForm(word)) return;
+        char text[30];
+        std::string_view t = OpcodeTable(opcodes, word);
+        std::memset(text, ' ', 30);
+        std::memcpy(text, t.data(), std::min<std::size_t>(t.size(), 30));
+        MarkTarget(marks, WriteBranchTarget(text, static_cast<std::int64_t>(wordIndex)));
+    }
+    void IconBegin() {}
+    void IconRow(int, std::uint64_t, std::uint64_t) {}
+    void IconEnd() {}
+};
+
+// Thrown out of the walk when the receiver of the pieces wants no more.
+struct ListingStopped {};
+
+// Where the lines go: a window [at, end) of a buffer. When a line does not
+// fit, what is written so far is handed on and the window starts over; a
+// buffer measured for the whole listing is never handed on.
+struct LineBuffer {
+    char* begin;
+    char* at;
+    char* end;
+    const ListingWrite* write;
+
+    char* Reserve(std::uint64_t length) {
+        if (static_cast<std::uint64_t>(end - at) < length) {
+            Flush();
+            at = begin;
+        }
+        char* line = at;
+        at += length;
+        return line;
+    }
+    void Flush() {
+        if (at != begin && !(*write)(std::string_view(begin, static_cast<std::size_t>(at - begin)))) throw ListingStopped{};
+    }
+};
+
 struct WriteSink {
     ByteView file;
     const OpcodeTables& opcodes;
     const ListingObserver* observer;
-    LabelMarks& marks;
-    std::string& out;
-    std::uint64_t pos = 0;
+    const LabelMarks& marks;
+    LineBuffer& out;
 
-    char* Prefix(std::uint64_t offset) {
-        char* line = out.data() + pos;
-        PutNumber<10>(line, offset, 8);
+    static char* Prefix(char* line, std::uint64_t offset) {
+        PutDecimal8(line, offset);
         std::memcpy(line + 8, " = ", 3);
-        PutNumber<16>(line + 11, offset, 6);
+        PutHex6(line + 11, offset);
         std::memcpy(line + 17, "] =", 3);
         return line + kPrefixWidth;
     }
@@ -159,33 +247,32 @@ struct WriteSink {
         std::memcpy(at, " &H", 3);
         at += 3;
         const std::uint8_t* bytes = file.data() + offset;
-        for (std::uint64_t i = 0; i < n; ++i, at += 2) std::memcpy(at, kHexPairs.data() + 2 * bytes[i], 2);
+        std::uint64_t i = 0;
+        for (; i + 4 <= n; i += 4, at += 8) PutHex4Bytes(at, bytes + i);
+        for (; i < n; ++i, at += 2) std::memcpy(at, kHexPairs.data() + 2 * bytes[i], 2);
         std::memcpy(at, "   \r\n", 5);
     }
 
     void Data(std::uint64_t offset, std::uint64_t n, std::string_view label) {
-        char* at = Prefix(offset);
+        char* at = Prefix(out.Reserve(DataLineLength(n)), offset);
         std::memcpy(at, "DATA]        ", 13);
         std::memcpy(at + 13, label.data(), 30);
         HexTail(at + 43, offset, n);
-        pos += DataLineLength(n);
     }
 
     void Code(std::uint64_t offset, std::uint64_t n, std::uint64_t wordIndex) {
-        char* at = Prefix(offset);
+        char* at = Prefix(out.Reserve(CodeLineLength(n)), offset);
         PutNumber<16>(at, wordIndex & 0xFFFF, 4);
         at[4] = ']';
-        RecordCodeLine(marks, wordIndex, pos + kPrefixWidth + 5);
         std::memset(at + 5, ' ', 8);
-        // A word cut short by the end of the file reads as if its low byte were 0.
-        std::uint16_t word = static_cast<std::uint16_t>(file[offset] << 8 | (n > 1 ? file[offset + 1] : 0));
+        PutLabel(marks, wordIndex, at + 5);
+        const std::uint16_t word = CodeWord(file, offset, n);
         char* text = at + 13;
         std::string_view t = OpcodeTable(opcodes, word);
         std::memset(text, ' ', 30);
         std::memcpy(text, t.data(), std::min<std::size_t>(t.size(), 30));
-        ResolveBranch(marks, word, text, static_cast<std::int64_t>(wordIndex));
+        if (IsBranchForm(word)) WriteBranchTarget(text, static_cast<std::int64_t>(wordIndex));
         HexTail(text + 30, offset, n);
-        pos += CodeLineLength(n);
     }
 
     void IconBegin() {
@@ -216,6 +303,22 @@ void AdviseLargePages(char* data, std::uint64_t length) {
 
 }  // namespace
 
+namespace {
+
+// The one line producer behind both the whole-text listing and the stream.
+void ProduceListing(ByteView file, LineBuffer& out, const ListingObserver* observer) {
+    const OpcodeTables& opcodes = Opcodes();
+    LabelMarks marks;
+    LabelSink labels{file, opcodes, marks};
+    WalkListing(file, labels);
+    WriteSink sink{file, opcodes, observer, marks, out};
+    WalkListing(file, sink);
+    if (observer && observer->screens)
+        observer->screens(file, ScreenWidth(file), ScreenHeight(file), ReadSegmentPointers(file).entry[kPointerFirstSegment]);
+}
+
+}  // namespace
+
 std::string BuildListing(ByteView file, const ListingObserver* observer) {
     MeasureSink measure;
     WalkListing(file, measure);
@@ -224,14 +327,21 @@ std::string BuildListing(ByteView file, const ListingObserver* observer) {
     listing.reserve(measure.length);
     AdviseLargePages(listing.data(), measure.length);
     listing.resize(measure.length, ' ');
-    LabelMarks marks;
-    WriteSink sink{file, Opcodes(), observer, marks, listing};
-    WalkListing(file, sink);
-    InsertLabels(marks, listing);
-
-    if (observer && observer->screens)
-        observer->screens(file, ScreenWidth(file), ScreenHeight(file), ReadSegmentPointers(file).entry[kPointerFirstSegment]);
+    LineBuffer out{listing.data(), listing.data(), listing.data() + listing.size(), nullptr};
+    ProduceListing(file, out, observer);
     return listing;
+}
+
+bool StreamListing(ByteView file, const ListingWrite& write, const ListingObserver* observer) {
+    std::vector<char> buffer(kListingPieceSize);
+    LineBuffer out{buffer.data(), buffer.data(), buffer.data() + buffer.size(), &write};
+    try {
+        ProduceListing(file, out, observer);
+        out.Flush();
+    } catch (const ListingStopped&) {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace tessaly

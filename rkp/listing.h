@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "rkp/rkp_format.h"
 
@@ -27,5 +28,16 @@ struct ListingObserver {
 // The complete listing (CR LF line ends) of a file that passed the signature
 // test. Never reads past the end of the file and is never cut.
 std::string BuildListing(ByteView file, const ListingObserver* observer = nullptr);
+
+// Receives the listing piece by piece; returns false to stop it.
+using ListingWrite = std::function<bool(std::string_view piece)>;
+
+// The largest piece: each holds whole lines, so memory stays this small
+// whatever the size of the file.
+inline constexpr std::size_t kListingPieceSize = 256 * 1024;
+
+// The same listing as BuildListing, byte for byte, handed to write in order
+// in pieces of whole lines. Returns false when write stopped it.
+bool StreamListing(ByteView file, const ListingWrite& write, const ListingObserver* observer = nullptr);
 
 }  // namespace tessaly

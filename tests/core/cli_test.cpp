@@ -126,7 +126,7 @@ TEST_F(Rkptool, FileErrorsNameThePath) {
         EXPECT_EQ(missing.err, "rkptool: " + (dir / "missing.rkp").string() + ": No such file or directory\n");
         ToolRun text = Tool(command + " " + (dir / "text.rkp").string());
         EXPECT_EQ(text.status, 1);
-        EXPECT_EQ(text.err, "rkptool: " + (dir / "text.rkp").string() + ": not an RKP game file\n");
+        EXPECT_EQ(text.err, "rkptool: " + (dir / "text.rkp").string() + ": not a game file (the first five bytes are not 52 4B 00 00 56)\n");
     }
 }
 
@@ -163,7 +163,8 @@ TEST_F(Rkptool, AsmReportsAFailedWrite) {
     fs::path target = dir / "no-such-folder" / "out.rkp";
     ToolRun a = Tool("asm " + (dir / "demo.lst").string() + " -o " + target.string());
     EXPECT_EQ(a.status, 1);
-    EXPECT_EQ(a.err, "Fehler: " + target.string() + " konnte nicht gespeichert werden -> ABBRUCH\n");
+    EXPECT_EQ(a.err, "Fehler: " + target.string() + " konnte nicht gespeichert werden -> ABBRUCH\n" +
+                         "rkptool: " + target.string() + ": No such file or directory\n");
 }
 
 TEST_F(Rkptool, AtomicWriteLeavesTheOldFileOnFailure) {

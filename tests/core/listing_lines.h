@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "rkp/listing.h"
+
 namespace tessaly::test {
 
 inline std::vector<std::string> Lines(const std::string& text) {
@@ -18,6 +20,18 @@ inline std::vector<std::string> Lines(const std::string& text) {
         start = end + 2;
     }
     return lines;
+}
+
+// The streamed listing put together; a piece that is too large or does not
+// end a line leaves a mark where it ends, so that a comparison shows it.
+inline std::string StreamedListing(ByteView file) {
+    std::string text;
+    StreamListing(file, [&](std::string_view piece) {
+        text += piece;
+        if (piece.size() > kListingPieceSize || !piece.ends_with("\r\n")) text += "<bad piece>";
+        return true;
+    });
+    return text;
 }
 
 }  // namespace tessaly::test

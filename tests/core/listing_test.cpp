@@ -142,11 +142,41 @@ TEST(Listing, CodeLongerThanWordAddressesWrapsAndLabelsOnlyTheFirst65536) {
     g.graphics = {0x80, 0x00, 0x0F, 0xFF};
     Bytes file = BuildGame(g);
     SetPointer(file, kPointerDataOffset, GetPointer(file, kPointerDataOffset) + 4);
-    auto lines = Lines(tessaly::BuildListing(file));
+    const std::string text = tessaly::BuildListing(file);
+    // Word 2's label stands before the branch that names it is listed.
+    EXPECT_TRUE(StreamedListing(file) == text);
+    auto lines = Lines(text);
     EXPECT_EQ(lines[32 + 65536].substr(20, 13), "0000]        ");
     EXPECT_EQ(lines[32 + 65537].substr(20, 29), "0001]        BR      LB:0000 ");
     EXPECT_EQ(lines[32 + 2].substr(20, 13), "0002] L:0002 ");
     EXPECT_EQ(lines[32].substr(20, 13), "0000]        ");
+}
+
+// A game of megabytes: many pieces, labels on lines far from their branches,
+// a cut mid-slice; the pieces still make the same text.
+TEST(StreamedListing, LargeGamesComeOutTheSame) {
+    GameSpec g;
+    g.code.assign(65536, 0x8000);
+    for (std::size_t i = 3; i < g.code.size(); i += 997) g.code[i] = 0x0FFF;  // labels across the stretches
+    g.graphics = Sequence(100001, 5);  // an odd size: a 1-byte line
+    g.icon = FilledIcon(0xF81F);
+    g.segments = {Sequence(3'000'000, 1), std::nullopt, Sequence(70'000, 2)};
+    const Bytes file = BuildGame(g);
+    ASSERT_GT(file.size(), 3u << 20);
+    EXPECT_TRUE(StreamedListing(file) == BuildListing(file));
+    Bytes cut = file;
+    cut.resize(2'500'001);  // ends inside a data segment, mid-slice
+    EXPECT_TRUE(StreamedListing(cut) == BuildListing(cut));
+}
+
+TEST(StreamedListing, StopsAtTheFirstRefusedPiece) {
+    GameSpec g;
+    g.code.assign(20000, 0x8000);  // about 1.5 MB of listing: several pieces
+    const Bytes file = BuildGame(g);
+    int pieces = 0;
+    EXPECT_FALSE(StreamListing(file, [&](std::string_view) { return ++pieces < 2; }));
+    EXPECT_EQ(pieces, 2);
+    EXPECT_TRUE(StreamListing(file, [](std::string_view) { return true; }));
 }
 
 struct DamagedCase {
@@ -179,6 +209,7 @@ TEST_P(DamagedFile, ListsWhatItHasWithoutReadingPastTheEnd) {
     }
     EXPECT_LE(listed, file.size());
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    EXPECT_EQ(StreamedListing(file), text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedFile, ::testing::Values(

@@ -11,6 +11,7 @@
 #include "asm/operand_index.h"
 #include "fuzz/fuzz_checks.h"
 #include "game_builder.h"
+#include "listing_lines.h"
 #include "rkp/listing.h"
 #include "rkp/source_file.h"
 
@@ -61,6 +62,7 @@ TEST_P(DamagedGame, ListsWhatIsThereAndNothingElse) {
     ASSERT_TRUE(tessaly::HasRkpSignature(file));
     EXPECT_EQ(tessaly::fuzz::CheckListing(file), "");
     const std::string listing = tessaly::SourceTextForFile(file);
+    EXPECT_TRUE(StreamedListing(file) == tessaly::BuildListing(file));
     if (GetParam().lines != 0) {
         EXPECT_EQ(LineCount(listing), GetParam().lines);
     }

@@ -9,6 +9,7 @@
 #include "asm/verify.h"
 #include "game_builder.h"
 #include "isa/opcode_table.h"
+#include "listing_lines.h"
 #include "rkp/listing.h"
 
 namespace {
@@ -67,7 +68,9 @@ TEST_P(RoundTrip, ListingAssemblesIntoTheSameFile) {
     for (int size : c.segmentSizes)
         g.segments.push_back(size < 0 ? std::nullopt : std::optional<Bytes>(Sequence(static_cast<std::size_t>(size), 3)));
     Bytes file = BuildGame(g);
-    CompileResult r = CompileSource(BuildListing(file));
+    const std::string listing = BuildListing(file);
+    EXPECT_TRUE(StreamedListing(file) == listing);  // no dump of megabytes on failure
+    CompileResult r = CompileSource(listing);
     ASSERT_TRUE(r.success) << (r.messages.empty() ? "" : r.messages.front());
     EXPECT_EQ(r.image, file);
     EXPECT_TRUE(VerifyGame(file).identical) << VerifyGame(file).text;

@@ -1,0 +1,153 @@
+#include "cli/cli_support.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <new>
+#include <thread>
+
+namespace tessaly::cli {
+
+std::string FaultLine(const std::string& path, const std::string& reason) {
+    return "rkptool: " + path + ": " + reason + "\n";
+}
+
+void Complain(std::ostream& err, const std::string& path, const std::string& reason) {
+    err << FaultLine(path, reason);
+    err.flush();
+}
+
+MappedBytes::~MappedBytes() {
+    if (mapped) ::munmap(const_cast<std::uint8_t*>(mapped), mappedSize);
+}
+
+std::unique_ptr<MappedBytes> OpenFile(const std::string& path, std::string& reason) {
+    int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return nullptr;
+    }
+    auto file = std::make_unique<MappedBytes>();
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        reason = "is a directory";
+        return nullptr;
+    }
+    if (S_ISREG(info.st_mode) && info.st_size > 0) {
+        void* p = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (p != MAP_FAILED) {
+            file->mapped = static_cast<const std::uint8_t*>(p);
+            file->mappedSize = static_cast<std::size_t>(info.st_size);
+            ::close(fd);
+            return file;
+        }
+    }
+    // Pipes, devices, empty files and whatever cannot be mapped are read.
+    if (S_ISREG(info.st_mode)) file->owned.reserve(static_cast<std::size_t>(info.st_size));
+    std::uint8_t buffer[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            reason = std::strerror(errno);
+            ::close(fd);
+            return nullptr;
+        }
+        if (n == 0) break;
+        file->owned.insert(file->owned.end(), buffer, buffer + n);
+    }
+    ::close(fd);
+    return file;
+}
+
+std::unique_ptr<MappedBytes> OpenGame(const std::string& path, std::string& reason) {
+    auto game = OpenFile(path, reason);
+    if (game && !HasRkpSignature(game->view())) {
+        reason = kNotAGame;
+        return nullptr;
+    }
+    return game;
+}
+
+int WriteOutput(const std::string& path, const std::function<bool(const WritePiece&)>& produce, const Streams& io) {
+    if (path.empty() || path == kStandardOutput) {
+        bool ok = produce([&](ByteView piece) {
+            io.out.write(reinterpret_cast<const char*>(piece.data()), static_cast<std::streamsize>(piece.size()));
+            return io.out.good();
+        });
+        io.out.flush();
+        if (!ok || !io.out.good()) {
+            io.err << "rkptool: cannot write to standard output\n";
+            return 1;
+        }
+        return 0;
+    }
+    std::string error;
+    if (!WriteFileAtomicallyInPieces(path, produce, &error)) {
+        Complain(io.err, path, error);
+        return 1;
+    }
+    return 0;
+}
+
+int WriteOutputText(const std::string& path, std::string_view text, const Streams& io) {
+    ByteView bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    return WriteOutput(path, [&](const WritePiece& write) { return write(bytes); }, io);
+}
+
+std::vector<FileResult> RunForEachFile(const std::vector<std::string>& paths,
+                                       const std::function<FileResult(std::size_t index, const std::string& path)>& job) {
+    std::vector<FileResult> results(paths.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < paths.size(); i = next++) {
+            try {
+                results[i] = job(i, paths[i]);
+            } catch (const std::bad_alloc&) {
+                // A damaged header can make a listing or an image larger than memory.
+                results[i].status = 1;
+                results[i].err += FaultLine(paths[i], std::string(kNoMemory));
+            }
+        }
+    };
+    const std::size_t threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), paths.size());
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+    work();
+    for (std::thread& t : helpers) t.join();
+    return results;
+}
+
+std::string OutputStem(const std::string& path) {
+    std::string stem = std::filesystem::path(path).stem().string();
+    return stem.empty() ? std::string("game") : stem;
+}
+
+std::vector<std::string> OutputNamesIn(const std::string& dir, const std::vector<std::string>& games,
+                                       const std::string& suffix, std::vector<FileResult>& results) {
+    std::vector<std::string> names(games.size());
+    std::map<std::string, std::string> taken;  // output name -> the game that has it
+    for (std::size_t i = 0; i < games.size(); ++i) {
+        std::string name = (std::filesystem::path(dir) / (OutputStem(games[i]) + suffix)).string();
+        auto [at, fresh] = taken.emplace(name, games[i]);
+        if (fresh) {
+            names[i] = name;
+        } else {
+            results[i].status = 1;
+            results[i].err += FaultLine(games[i], "its output " + name + " is already that of " + at->second);
+        }
+    }
+    return names;
+}
+
+}  // namespace tessaly::cli

@@ -1,0 +1,76 @@
+// What every rkptool command shares: one way to report a fault, to open a
+// game, to write a result (to a file or, for "-", to standard output), and to
+// spread work over several files across the cores.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "asm/assembler.h"
+#include "rkp/rkp_format.h"
+
+namespace tessaly::cli {
+
+struct Streams {
+    std::ostream& out;
+    std::ostream& err;
+    bool outIsTerminal = false;
+};
+
+// "rkptool: PATH: reason", the one form of every file's fault.
+std::string FaultLine(const std::string& path, const std::string& reason);
+void Complain(std::ostream& err, const std::string& path, const std::string& reason);
+
+inline constexpr std::string_view kNotAGame = "not a game file (the first five bytes are not 52 4B 00 00 56)";
+inline constexpr std::string_view kStandardOutput = "-";
+inline constexpr std::string_view kNoMemory = "not enough memory for this file";
+
+// A file's bytes, mapped from the file where possible, else read into memory.
+struct MappedBytes {
+    const std::uint8_t* mapped = nullptr;
+    std::size_t mappedSize = 0;
+    Bytes owned;
+
+    MappedBytes() = default;
+    MappedBytes(const MappedBytes&) = delete;
+    MappedBytes& operator=(const MappedBytes&) = delete;
+    ~MappedBytes();
+    ByteView view() const { return mapped ? ByteView(mapped, mappedSize) : ByteView(owned); }
+};
+
+// nullptr with the reason filled in when the file cannot be read.
+std::unique_ptr<MappedBytes> OpenFile(const std::string& path, std::string& reason);
+// As OpenFile, and the file must carry the game signature.
+std::unique_ptr<MappedBytes> OpenGame(const std::string& path, std::string& reason);
+
+// Writes what produce hands over to path (atomically) or, for "-", to
+// standard output. Reports a failure under the path; returns 0 or 1.
+int WriteOutput(const std::string& path, const std::function<bool(const WritePiece&)>& produce, const Streams& io);
+int WriteOutputText(const std::string& path, std::string_view text, const Streams& io);
+
+// The result of one file of a batch, kept until it is its turn to be shown.
+struct FileResult {
+    int status = 0;
+    std::string out;
+    std::string err;
+};
+
+// Runs job for every file (its index and path) on up to as many threads as
+// there are cores; the results keep the order of paths. A job that runs out
+// of memory fails its own file only.
+std::vector<FileResult> RunForEachFile(const std::vector<std::string>& paths,
+                                       const std::function<FileResult(std::size_t index, const std::string& path)>& job);
+
+// The file name without folder and extension, which names a game's output in -o DIR.
+std::string OutputStem(const std::string& path);
+
+// Output names for several games in one folder: an empty entry where a
+// game would overwrite an earlier one (its fault goes to err).
+std::vector<std::string> OutputNamesIn(const std::string& dir, const std::vector<std::string>& games,
+                                       const std::string& suffix, std::vector<FileResult>& results);
+
+}  // namespace tessaly::cli
