@@ -17,7 +17,9 @@
 
 #include "asm/assembler.h"
 #include "asm/verify.h"
+#include "cli/diff_command.h"
 #include "cli/images_command.h"
+#include "cli/patch_command.h"
 #include "rkp/game_info.h"
 #include "rkp/latin1.h"
 #include "isa/opcode_table.h"
@@ -214,6 +216,11 @@ int main(int argc, char** argv) {
     images->add_option("GAME", game, "The game file")->required();
     images->add_option("-o,--output", imagesDir, "The folder for icon.png and screen1.png to screen5.png")->required();
 
+    tessaly::DiffOptions diffOptions;
+    auto* diff = tessaly::AddDiffCommand(app, diffOptions);
+    tessaly::PatchOptions patchOptions;
+    auto* patch = tessaly::AddPatchCommand(app, patchOptions);
+
     try {
         const auto known = app.get_subcommands([](const CLI::App*) { return true; });
         if (argc > 1 && argv[1][0] != '-' &&
@@ -240,6 +247,8 @@ int main(int argc, char** argv) {
         if (*assemble) return RunAsm(source, asmOutput);
         if (*verify) return RunVerify(game);
         if (*images) return tessaly::RunImagesCommand(game, imagesDir);
+        if (*diff) return tessaly::RunDiffCommand(diffOptions);
+        if (*patch) return tessaly::RunPatchCommand(patchOptions);
         return 2;
     };
     try {

@@ -1,0 +1,137 @@
+#include "cli/patch_command.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "asm/assembler.h"
+#include "cli/file_bytes.h"
+#include "rkp/patch.h"
+#include "rkp/text_format.h"
+
+namespace tessaly {
+namespace {
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool Write(const std::string& path, ByteView bytes) {
+    std::string error;
+    if (WriteFileAtomically(path, bytes, &error)) return true;
+    ComplainAbout(path, error);
+    return false;
+}
+
+int RunMake(const PatchOptions& o) {
+    std::string format = Lower(o.format);
+    if (format.empty()) {
+        const std::string name = Lower(o.output);
+        if (EndsWith(name, ".bps")) format = "bps";
+        else if (EndsWith(name, ".ips")) format = "ips";
+        else {
+            ComplainAbout(o.output, "cannot tell the patch format from the name: end it in .bps or .ips, or give --format");
+            return 1;
+        }
+    }
+    const auto oldFile = ReadFileBytes(o.oldPath);
+    if (!oldFile) return 1;
+    const auto newFile = ReadFileBytes(o.newPath);
+    if (!newFile) return 1;
+    if (format == "bps") return Write(o.output, MakeBpsPatch(*oldFile, *newFile, o.metadata)) ? 0 : 1;
+    if (!o.metadata.empty()) std::fprintf(stderr, "rkptool: note: IPS patches hold no metadata; --metadata is left out\n");
+    const IpsMakeResult ips = MakeIpsPatch(*oldFile, *newFile);
+    if (!ips.error.empty()) {
+        ComplainAbout(o.newPath, ips.error);
+        return 1;
+    }
+    return Write(o.output, ips.patch) ? 0 : 1;
+}
+
+int RunApply(const PatchOptions& o) {
+    const auto oldFile = ReadFileBytes(o.oldPath);
+    if (!oldFile) return 1;
+    const auto patch = ReadFileBytes(o.patchPath);
+    if (!patch) return 1;
+    const PatchResult result = ApplyPatch(*oldFile, *patch);
+    if (!result.error.empty()) {
+        ComplainAbout(result.wrongSource ? o.oldPath : o.patchPath, result.error);
+        return 1;
+    }
+    if (!result.checked)
+        std::fprintf(stderr, "rkptool: %s: note: IPS patches carry no checksums: neither the original nor the result "
+                             "could be checked\n", o.patchPath.c_str());
+    return Write(o.output, result.target) ? 0 : 1;
+}
+
+int RunInfo(const PatchOptions& o) {
+    const auto patch = ReadFileBytes(o.patchPath);
+    if (!patch) return 1;
+    const PatchInfo info = DescribePatch(*patch);
+    if (!DetectPatchFormat(*patch)) {
+        ComplainAbout(o.patchPath, info.error);
+        return 1;
+    }
+    std::string out;
+    if (info.format == PatchFormat::Bps) {
+        out += "Format:        BPS\n";
+        out += Format("Source:        %llu bytes, CRC32 %08X\n", (unsigned long long)info.sourceSize, info.sourceCrc);
+        out += Format("Target:        %llu bytes, CRC32 %08X\n", (unsigned long long)info.targetSize, info.targetCrc);
+        out += Format("Patch CRC32:   %08X (%s)\n", info.patchCrc, info.patchCrc == info.patchCrcActual ? "matches" : "DOES NOT MATCH");
+        out += Format("Actions:       %llu source read(s), %llu target read(s), %llu source copy(ies), %llu target copy(ies)\n",
+                      (unsigned long long)info.sourceReads, (unsigned long long)info.targetReads,
+                      (unsigned long long)info.sourceCopies, (unsigned long long)info.targetCopies);
+        std::string metadata;
+        for (char c : info.metadata) metadata += (c == '\n' || c == '\t' || (c >= 0x20 && c < 0x7F)) ? c : '?';
+        out += "Metadata:      " + (info.metadata.empty() ? std::string("(none)") : metadata) + "\n";
+    } else {
+        out += "Format:        IPS (no sizes or checksums)\n";
+        out += Format("Records:       %llu, of them %llu run-length\n", (unsigned long long)info.records,
+                      (unsigned long long)info.runRecords);
+        out += Format("Writes up to:  offset %llu\n", (unsigned long long)info.highestWritten);
+        if (info.truncateTo) out += Format("Truncates to:  %llu bytes\n", (unsigned long long)*info.truncateTo);
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    if (!info.error.empty()) {
+        ComplainAbout(o.patchPath, info.error);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+CLI::App* AddPatchCommand(CLI::App& app, PatchOptions& o) {
+    auto* patch = app.add_subcommand("patch", "Make, apply or describe a patch file (.bps with checks, or .ips)");
+    patch->require_subcommand(1);
+    o.make = patch->add_subcommand("make", "Write a patch that turns OLD into NEW");
+    o.make->add_option("OLD", o.oldPath, "The original game")->required();
+    o.make->add_option("NEW", o.newPath, "The changed game")->required();
+    o.make->add_option("-o,--output", o.output, "The patch file to write (.bps or .ips)")->required();
+    o.make->add_option("--format", o.format, "bps or ips, whatever the output's name")
+        ->check(CLI::IsMember({"bps", "ips"}, CLI::ignore_case));
+    o.make->add_option("--metadata", o.metadata, "Text stored in a BPS patch (author, notes)");
+    o.apply = patch->add_subcommand("apply", "Apply a patch to OLD and write the result");
+    o.apply->add_option("OLD", o.oldPath, "The original game")->required();
+    o.apply->add_option("PATCH", o.patchPath, "The patch file")->required();
+    o.apply->add_option("-o,--output", o.output, "The patched game to write")->required();
+    o.info = patch->add_subcommand("info", "Show a patch's sizes, checksums and metadata");
+    o.info->add_option("PATCH", o.patchPath, "The patch file")->required();
+    return patch;
+}
+
+int RunPatchCommand(const PatchOptions& o) {
+    if (*o.make) return RunMake(o);
+    if (*o.apply) return RunApply(o);
+    if (*o.info) return RunInfo(o);
+    return 2;
+}
+
+}  // namespace tessaly
