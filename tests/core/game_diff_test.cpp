@@ -168,9 +168,8 @@ INSTANTIATE_TEST_SUITE_P(Changes, CompareInEditor, ::testing::Values(
     CompareCase{"IconRow", kIcon + 121, kIcon + 120, "icon: 00012BH-00012BH (1 byte(s))"}),
     [](const auto& info) { return info.param.name; });
 
-TEST(CompareInEditorText, LinesAddedAboveStillMapByWhatTheyWrite) {
-    // Stale offset columns and an extra comment-free label line do not matter:
-    // the mapping follows what each line writes.
+TEST(CompareInEditorText, StaleOffsetColumnsDoNotMatter) {
+    // The mapping follows what each line writes, not the offset it shows.
     std::string listing = tessaly::BuildListing(Base());
     const std::string firstCode = "00000160 = 0000A0] =0000]";
     const std::size_t at = listing.find(firstCode);
