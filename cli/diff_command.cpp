@@ -88,10 +88,10 @@ int RunDiffCommand(const DiffOptions& options) {
     if (!oldFile) return 2;
     const auto newFile = ReadFileBytes(options.newPath);
     if (!newFile) return 2;
-    for (const auto& [path, bytes] : {std::pair{&options.oldPath, &*oldFile}, std::pair{&options.newPath, &*newFile}})
-        if (!HasRkpSignature(*bytes)) ComplainAbout(*path, "note: not a game file; compared as plain bytes");
+    if (!HasRkpSignature(oldFile->view())) ComplainAbout(options.oldPath, "note: not a game file; compared as plain bytes");
+    if (!HasRkpSignature(newFile->view())) ComplainAbout(options.newPath, "note: not a game file; compared as plain bytes");
 
-    const GameDiff diff = DiffGames(*oldFile, *newFile);
+    const GameDiff diff = DiffGames(oldFile->view(), newFile->view());
     const std::string out = options.json ? DiffJson(diff, options).dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n"
                                          : DiffText(diff, options.oldPath, options.newPath);
     if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {

@@ -45,9 +45,9 @@ int RunMake(const PatchOptions& o) {
     if (!oldFile) return 1;
     const auto newFile = ReadFileBytes(o.newPath);
     if (!newFile) return 1;
-    if (format == "bps") return Write(o.output, MakeBpsPatch(*oldFile, *newFile, o.metadata)) ? 0 : 1;
+    if (format == "bps") return Write(o.output, MakeBpsPatch(oldFile->view(), newFile->view(), o.metadata)) ? 0 : 1;
     if (!o.metadata.empty()) std::fprintf(stderr, "rkptool: note: IPS patches hold no metadata; --metadata is left out\n");
-    const IpsMakeResult ips = MakeIpsPatch(*oldFile, *newFile);
+    const IpsMakeResult ips = MakeIpsPatch(oldFile->view(), newFile->view());
     if (!ips.error.empty()) {
         ComplainAbout(o.newPath, ips.error);
         return 1;
@@ -60,7 +60,7 @@ int RunApply(const PatchOptions& o) {
     if (!oldFile) return 1;
     const auto patch = ReadFileBytes(o.patchPath);
     if (!patch) return 1;
-    const PatchResult result = ApplyPatch(*oldFile, *patch);
+    const PatchResult result = ApplyPatch(oldFile->view(), patch->view());
     if (!result.error.empty()) {
         ComplainAbout(result.wrongSource ? o.oldPath : o.patchPath, result.error);
         return 1;
@@ -74,8 +74,8 @@ int RunApply(const PatchOptions& o) {
 int RunInfo(const PatchOptions& o) {
     const auto patch = ReadFileBytes(o.patchPath);
     if (!patch) return 1;
-    const PatchInfo info = DescribePatch(*patch);
-    if (!DetectPatchFormat(*patch)) {
+    const PatchInfo info = DescribePatch(patch->view());
+    if (!DetectPatchFormat(patch->view())) {
         ComplainAbout(o.patchPath, info.error);
         return 1;
     }
