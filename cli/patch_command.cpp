@@ -95,7 +95,9 @@ int RunInfo(const PatchOptions& o) {
         out += "Format:        IPS (no sizes or checksums)\n";
         out += Format("Records:       %llu, of them %llu run-length\n", (unsigned long long)info.records,
                       (unsigned long long)info.runRecords);
-        out += Format("Writes up to:  offset %llu\n", (unsigned long long)info.highestWritten);
+        if (info.records > 0)
+            out += Format("Last byte:     offset %llu (%06llXH)\n", (unsigned long long)(info.highestWritten - 1),
+                          (unsigned long long)(info.highestWritten - 1));
         if (info.truncateTo) out += Format("Truncates to:  %llu bytes\n", (unsigned long long)*info.truncateTo);
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
