@@ -361,9 +361,8 @@ std::uint32_t Crc32(ByteView bytes) {
 
 Bytes MakeBpsPatch(ByteView source, ByteView target, std::string_view metadata) {
     const std::uint64_t n = source.size(), t = target.size();
-    Bytes out;
+    Bytes out(kBpsMagic.begin(), kBpsMagic.end());
     out.reserve(64 + metadata.size());
-    out.insert(out.end(), kBpsMagic.begin(), kBpsMagic.end());
     AppendNumber(out, n);
     AppendNumber(out, t);
     AppendNumber(out, metadata.size());
@@ -419,8 +418,8 @@ IpsMakeResult MakeIpsPatch(ByteView source, ByteView target) {
                               (unsigned long long)t);
         return result;
     }
+    result.patch = Bytes(kIpsMagic.begin(), kIpsMagic.end());
     Bytes& out = result.patch;
-    out.insert(out.end(), kIpsMagic.begin(), kIpsMagic.end());
     const std::uint64_t sameRange = std::min(n, t);
     std::uint64_t i = 0;
     while (i < t) {
