@@ -16,6 +16,7 @@
 #include "asm/assembler.h"
 #include "asm/verify.h"
 #include "isa/opcode_table.h"
+#include "rkp/game_diff.h"
 #include "rkp/game_info.h"
 #include "rkp/listing.h"
 #include "rkp/patch.h"
@@ -405,9 +406,21 @@ inline std::string CheckPatchOf(const Bytes& source, const Bytes& patch) {
     return {};
 }
 
+// Comparing any two files, each also with the signature forced so that the
+// layout is read: no crash, and "identical" exactly when the bytes are.
+inline std::string CheckDiffOf(const Bytes& a, const Bytes& b) {
+    for (const auto& [x, y] : {std::pair{a, b}, std::pair{WithSignature(a), WithSignature(b)}}) {
+        const GameDiff d = DiffGames(x, y);
+        if (d.identical != (x == y)) return "the comparison says identical for different files, or the other way round";
+        if (DiffText(d, "a", "b").empty() != d.identical) return "the comparison's text does not match its verdict";
+    }
+    return {};
+}
+
 inline std::string CheckPatch(ByteView data) {
     const PatchInput in = SplitPatchInput(data);
-    return CheckPatchOf(in.source, in.patch);
+    if (std::string why = CheckPatchOf(in.source, in.patch); !why.empty()) return why;
+    return CheckDiffOf(in.source, in.patch);
 }
 
 }  // namespace tessaly::fuzz

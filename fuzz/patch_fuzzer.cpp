@@ -1,6 +1,6 @@
 // Any patch applied to any source (see SplitPatchInput for the input's
 // layout): a result or a clear message, bounded memory, and made patches
-// that give their target back.
+// that give their target back; and the two files compared by layout.
 #include <cstdio>
 #include <cstdlib>
 

@@ -179,7 +179,8 @@ RegionChange CompareRegion(const std::string& name, ByteView oldFile, const Span
         if (pixelWidth <= 0) return;
         const std::uint64_t pixel = rel / 2;
         const int x = static_cast<int>(pixel % static_cast<std::uint64_t>(pixelWidth));
-        const int y = static_cast<int>(pixel / static_cast<std::uint64_t>(pixelWidth));
+        // Rows past the picture's own (a longer region in the old file) are cut, not wrapped.
+        const int y = static_cast<int>(std::min<std::uint64_t>(pixel / static_cast<std::uint64_t>(pixelWidth), INT32_MAX - 1));
         rect = {std::min(rect.left, x), std::min(rect.top, y), std::max(rect.right, x), std::max(rect.bottom, y)};
     });
     for (const RelativeRange& rr : ranges) r.ranges.push_back({o.from + rr.from, n.from + rr.from, rr.to - rr.from});
