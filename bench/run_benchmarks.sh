@@ -5,6 +5,11 @@
 #   rkptool disasm GAME -o /dev/null   vs  xxd GAME > /dev/null
 #   rkptool asm LISTING -o OUT         vs  as SOURCE -o /dev/null
 #   rkptool verify GAME
+#   rkptool diff GAME CHANGED                      vs  cmp -l GAME CHANGED (limit 0.1 s)
+#   rkptool patch make GAME CHANGED -o P.bps|.ips  (limit 0.5 s)
+#   rkptool patch apply GAME P.bps|.ips -o OUT     (limit 0.1 s)
+#
+# where CHANGED is GAME with a few thousand scattered changes (make_changed_game).
 #
 # and checks that disasm streams its listing: peak memory at most the game's
 # size + 32 MiB, for the 16 MiB game and for a 1 GiB game (HUGE=0 skips the
@@ -19,10 +24,11 @@ runs=${RUNS:-5}
 rkptool=$build/cli/rkptool
 make_game=$build/bench/make_big_game
 make_source=$build/bench/make_gnu_as_source
+make_changed=$build/bench/make_changed_game
 
 die() { echo "run_benchmarks: $*" >&2; exit 2; }
 [[ $runs =~ ^[1-9][0-9]*$ ]] || die "RUNS must be a positive number, not '$runs'"
-for f in "$rkptool" "$make_game" "$make_source"; do
+for f in "$rkptool" "$make_game" "$make_source" "$make_changed"; do
   [[ -x $f ]] || die "$f: not found; build first (cmake --build $build)"
 done
 for tool in xxd as; do
@@ -40,16 +46,19 @@ listing=$work/big.lst
 
 "$make_game" "$game" || die "make_big_game failed"
 "$make_source" "$source" || die "make_gnu_as_source failed"
+changed=$work/changed.rkp
+"$make_changed" "$game" "$changed" 3000 || die "make_changed_game failed"
 
 failures=0
 
 # measure NAME STDOUT_FILE COMMAND...: runs COMMAND $runs times and sets
 # median_s (seconds, median of the wall times) and peak_kb (largest peak RSS,
-# or empty). Returns non-zero, after showing the command's messages, if any run failed.
-median_s='' peak_kb=''
+# or empty). Returns non-zero, after showing the command's messages, if any run
+# failed, that is ended with another status than $expect_status (default 0).
+median_s='' peak_kb='' expect_status=0
 measure() {
   local name=$1 out=$2; shift 2
-  local times=() peak=0 i start end status
+  local times=() peak=0 i start end status want=$expect_status
   median_s='' peak_kb=''
   for ((i = 0; i < runs; i++)); do
     start=$(date +%s%N)
@@ -60,7 +69,7 @@ measure() {
     fi
     status=$?
     end=$(date +%s%N)
-    if ((status != 0)); then
+    if ((status != want)); then
       echo "  $name: failed (exit $status): $*"
       sed 's/^/    /' "$work/err" | head -5
       failures=$((failures + 1))
@@ -198,6 +207,47 @@ echo "Verification"
 if measure "rkptool verify" /dev/null "$rkptool" verify "$game"; then
   report "rkptool verify GAME"
 fi
+echo
+
+# within SECONDS LIMIT: says how a time compares with its limit.
+within() {
+  local verdict=within
+  awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }' && verdict=OVER
+  echo "  $3: $1 s against the limit of $2 s = $(ratio "$1" "$2") of it: $verdict"
+  [[ $verdict == OVER ]] && failures=$((failures + 1))
+}
+
+echo "Compare and patch ($(cmp -l "$game" "$changed" | wc -l) bytes differ)"
+diff_s='' cmp_s=''
+expect_status=1
+if measure "rkptool diff" /dev/null "$rkptool" diff "$game" "$changed"; then
+  report "rkptool diff GAME CHANGED"
+  diff_s=$median_s
+fi
+if measure "cmp -l" /dev/null cmp -l "$game" "$changed"; then
+  report "cmp -l GAME CHANGED"
+  cmp_s=$median_s
+fi
+expect_status=0
+[[ -n $diff_s ]] && within "$diff_s" 0.1 "diff"
+if [[ -n $diff_s && -n $cmp_s ]]; then
+  echo "  time ratio cmp / diff: $(ratio "$cmp_s" "$diff_s")  (above 1: diff is faster)"
+fi
+for kind in bps ips; do
+  patch=$work/change.$kind
+  if measure "rkptool patch make ($kind)" /dev/null "$rkptool" patch make "$game" "$changed" -o "$patch"; then
+    report "rkptool patch make -o P.$kind"
+    within "$median_s" 0.5 "patch make ($kind, $(stat -c %s "$patch") bytes)"
+  fi
+  if measure "rkptool patch apply ($kind)" /dev/null "$rkptool" patch apply "$game" "$patch" -o "$work/patched.rkp"; then
+    report "rkptool patch apply P.$kind -o OUT"
+    within "$median_s" 0.1 "patch apply ($kind)"
+    if ! cmp -s "$changed" "$work/patched.rkp"; then
+      echo "  the patched game DIFFERS from the changed one"
+      failures=$((failures + 1))
+    fi
+  fi
+done
 
 if ((failures)); then
   echo

@@ -8,7 +8,9 @@
 #include <new>
 
 #include "asm/assembler.h"
+#include "cli/diff_command.h"
 #include "cli/game_commands.h"
+#include "cli/patch_command.h"
 
 namespace tessaly {
 
@@ -53,6 +55,11 @@ int RunRkptool(std::vector<std::string> args, std::ostream& out, std::ostream& e
                        "One game: the folder for icon.png and screen1.png to screen5.png; several: a folder per game")
         ->required();
 
+    DiffOptions diffOptions;
+    auto* diff = AddDiffCommand(app, diffOptions);
+    PatchOptions patchOptions;
+    auto* patch = AddPatchCommand(app, patchOptions);
+
     const bool interactive = &out == &std::cout && ::isatty(STDOUT_FILENO);
     const cli::Streams io{out, err, interactive};
     try {
@@ -91,6 +98,8 @@ int RunRkptool(std::vector<std::string> args, std::ostream& out, std::ostream& e
         if (*assemble) return cli::RunAsm(source, asmOutput, io);
         if (*verify) return cli::RunVerify(games, json, io);
         if (*images) return cli::RunImages(games, imagesDir, io);
+        if (*diff) return RunDiffCommand(diffOptions, io);
+        if (*patch) return RunPatchCommand(patchOptions, io);
     } catch (const std::bad_alloc&) {
         // A damaged header can make a listing or an image larger than memory.
         err << "rkptool: not enough memory for this file\n";

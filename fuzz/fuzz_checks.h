@@ -16,8 +16,10 @@
 #include "asm/assembler.h"
 #include "asm/verify.h"
 #include "isa/opcode_table.h"
+#include "rkp/game_diff.h"
 #include "rkp/game_info.h"
 #include "rkp/listing.h"
+#include "rkp/patch.h"
 #include "rkp/preview.h"
 #include "rkp/rkp_format.h"
 #include "rkp/source_file.h"
@@ -361,6 +363,76 @@ inline std::string CheckOpen(ByteView file) {
     }
     if (text != expected) return "opening changed more than the TABs and the bare line feeds";
     return {};
+}
+
+// A patch harness input: byte 0 holds flags, bytes 1-2 the source length
+// (little-endian, cut to what is there), then the source, then the patch.
+// Flag 1 puts the right source CRC and patch CRC into a checked patch's
+// footer, so that the fuzzer reaches the actions instead of the checksums.
+struct PatchInput {
+    Bytes source, patch;
+};
+
+inline constexpr std::uint8_t kPatchFixChecksums = 1;
+inline constexpr std::uint64_t kPatchFuzzLimit = 1u << 20;
+
+inline PatchInput SplitPatchInput(ByteView data) {
+    PatchInput in;
+    if (data.size() < 3) return in;
+    const std::uint8_t flags = data[0];
+    const std::size_t sourceLength = std::min<std::size_t>(data[1] | data[2] << 8, data.size() - 3);
+    in.source.assign(data.begin() + 3, data.begin() + 3 + static_cast<std::ptrdiff_t>(sourceLength));
+    in.patch.assign(data.begin() + 3 + static_cast<std::ptrdiff_t>(sourceLength), data.end());
+    if ((flags & kPatchFixChecksums) && in.patch.size() >= 16 && DetectPatchFormat(in.patch) == PatchFormat::Bps) {
+        const std::size_t footer = in.patch.size() - 12;
+        auto put = [&](std::size_t at, std::uint32_t v) {
+            for (int i = 0; i < 4; ++i) in.patch[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+        };
+        put(footer, Crc32(in.source));
+        put(footer + 8, Crc32(ByteView(in.patch).first(in.patch.size() - 4)));
+    }
+    return in;
+}
+
+// Applying any patch to any source: a result or a message, never both; a
+// checked patch's result has the size and CRC its footer promises; what was
+// made from two files applies back to exactly the second.
+inline std::string CheckPatchOf(const Bytes& source, const Bytes& patch) {
+    const PatchResult r = ApplyPatch(source, patch, PatchLimits{kPatchFuzzLimit});
+    if (!r.error.empty() && !r.target.empty()) return "a failed patch left a result";
+    if (r.error.empty() && r.target.size() > kPatchFuzzLimit) return "the result passes the limit";
+    const PatchInfo info = DescribePatch(patch);
+    if (r.error.empty() && DetectPatchFormat(patch) == PatchFormat::Bps) {
+        if (!info.error.empty()) return "a patch that applies is described as damaged: " + info.error;
+        if (info.targetSize != r.target.size()) return "the result has another size than the patch announces";
+        if (info.targetCrc != Crc32(r.target)) return "the result has another CRC32 than the patch announces";
+    }
+    for (const auto& [from, to] : {std::pair{&source, &patch}, std::pair{&patch, &source}}) {
+        const PatchResult bps = ApplyPatch(*from, MakeBpsPatch(*from, *to, "m"));
+        if (!bps.error.empty() || bps.target != *to) return "a made BPS patch does not give its target back: " + bps.error;
+        const IpsMakeResult ips = MakeIpsPatch(*from, *to);
+        if (!ips.error.empty()) return "no IPS patch for a small file: " + ips.error;
+        const PatchResult back = ApplyPatch(*from, ips.patch);
+        if (!back.error.empty() || back.target != *to) return "a made IPS patch does not give its target back: " + back.error;
+    }
+    return {};
+}
+
+// Comparing any two files, each also with the signature forced so that the
+// layout is read: no crash, and "identical" exactly when the bytes are.
+inline std::string CheckDiffOf(const Bytes& a, const Bytes& b) {
+    for (const auto& [x, y] : {std::pair{a, b}, std::pair{WithSignature(a), WithSignature(b)}}) {
+        const GameDiff d = DiffGames(x, y);
+        if (d.identical != (x == y)) return "the comparison says identical for different files, or the other way round";
+        if (DiffText(d, "a", "b").empty() != d.identical) return "the comparison's text does not match its verdict";
+    }
+    return {};
+}
+
+inline std::string CheckPatch(ByteView data) {
+    const PatchInput in = SplitPatchInput(data);
+    if (std::string why = CheckPatchOf(in.source, in.patch); !why.empty()) return why;
+    return CheckDiffOf(in.source, in.patch);
 }
 
 }  // namespace tessaly::fuzz

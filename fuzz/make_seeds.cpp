@@ -4,7 +4,7 @@
 // pointers), the head of the sample game, their listings, and a few
 // hand-written sources.
 //
-//   make_seeds DEMO.rkp OUTDIR     writes OUTDIR/{listing,compile,round_trip,open}/*
+//   make_seeds DEMO.rkp OUTDIR     writes OUTDIR/{listing,compile,round_trip,open,patch}/*
 
 #include <cstdio>
 #include <exception>
@@ -17,6 +17,7 @@
 #include "examples/dsp_words.h"
 #include "examples/game_layout.h"
 #include "rkp/listing.h"
+#include "rkp/patch.h"
 
 namespace {
 
@@ -98,6 +99,22 @@ const char* const kSources[] = {
     " ADD r0, r0\r\n BZ LB:FAR\r\nL:FAR\r\n MOVH\tr0\r\n\tBR LB:0000\r\n L:ABCDE BR LB:ABCD\r\n",
 };
 
+// A patch harness input (see SplitPatchInput): flags, source length, source, patch.
+Bytes PatchSeed(const Bytes& source, const Bytes& patch, std::uint8_t flags) {
+    Bytes seed{flags, static_cast<std::uint8_t>(source.size()), static_cast<std::uint8_t>(source.size() >> 8)};
+    seed.insert(seed.end(), source.begin(), source.end());
+    seed.insert(seed.end(), patch.begin(), patch.end());
+    return seed;
+}
+
+// The same game with a few bytes changed and two more at the end.
+Bytes Changed(Bytes game) {
+    for (std::size_t i = 7; i < game.size(); i += 211) game[i] ^= 0x21;
+    game.push_back(0x52);
+    game.push_back(0x4F);
+    return game;
+}
+
 void Write(const fs::path& path, const void* data, std::size_t size) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -115,13 +132,23 @@ int main(int argc, char** argv) {
         Bytes demo;
         if (std::ifstream in(argv[1], std::ios::binary); in) demo.assign(std::istreambuf_iterator<char>(in), {});
         const fs::path out = argv[2];
-        for (const char* h : {"listing", "compile", "round_trip", "open"}) fs::create_directories(out / h);
+        for (const char* h : {"listing", "compile", "round_trip", "open", "patch"}) fs::create_directories(out / h);
 
         for (const auto& [name, game] : Games(demo)) {
             Bytes cut(game.begin(), game.begin() + static_cast<std::ptrdiff_t>(std::min(game.size(), kMaxGame)));
             for (const char* h : {"listing", "round_trip", "open"}) Write(out / h / (name + ".rkp"), cut.data(), cut.size());
             const std::string listing = ListingSeed(game);
             Write(out / "compile" / (name + ".src"), listing.data(), listing.size());
+
+            // Small enough that source and patch stay below the harness's input limit.
+            const Bytes source(game.begin(), game.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(game.size(), 4000)));
+            const Bytes target = Changed(source);
+            const Bytes bps = PatchSeed(source, tessaly::MakeBpsPatch(source, target, name), 1);
+            Write(out / "patch" / (name + ".bps"), bps.data(), bps.size());
+            const Bytes ips = PatchSeed(source, tessaly::MakeIpsPatch(source, target).patch, 0);
+            Write(out / "patch" / (name + ".ips"), ips.data(), ips.size());
+            const Bytes shrink = PatchSeed(target, tessaly::MakeIpsPatch(target, Bytes(source.begin(), source.begin() + source.size() / 2)).patch, 0);
+            Write(out / "patch" / (name + "_shrink.ips"), shrink.data(), shrink.size());
         }
         int n = 0;
         for (const char* source : kSources) {
