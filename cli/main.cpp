@@ -209,10 +209,10 @@ int main(int argc, char** argv) {
     auto* verify = app.add_subcommand("verify", "Check that a game's listing assembles back into the same file");
     verify->add_option("GAME", game, "The game file")->required();
 
-    std::string imagesDir;
-    auto* images = app.add_subcommand("images", "Write the icon and the first five screen images as PNG files");
-    images->add_option("GAME", game, "The game file")->required();
-    images->add_option("-o,--output", imagesDir, "The folder for icon.png and screen1.png to screen5.png")->required();
+    tessaly::ImagesOptions imagesOptions;
+    auto* images = app.add_subcommand(
+        "images", "Write the icon and the first five screen images as PNG files, or take PNG files back");
+    tessaly::AddImagesOptions(*images, imagesOptions);
 
     try {
         const auto known = app.get_subcommands([](const CLI::App*) { return true; });
@@ -239,7 +239,7 @@ int main(int argc, char** argv) {
         if (*info) return RunInfo(game);
         if (*assemble) return RunAsm(source, asmOutput);
         if (*verify) return RunVerify(game);
-        if (*images) return tessaly::RunImagesCommand(game, imagesDir);
+        if (*images) return tessaly::RunImagesCommand(imagesOptions);
         return 2;
     };
     try {
