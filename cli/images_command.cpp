@@ -195,10 +195,12 @@ void AddImagesOptions(CLI::App& command, ImagesOptions& options) {
     command.add_option("GAME", options.game, "The game file")->required();
     command.add_option("-o,--output", options.output,
                        "Export: the folder for icon.png and screen1.png to screen5.png; import: the game file to "
-                       "write (without it, a dry run)");
+                       "write (without it, a dry run)")
+        ->type_name("DIR|OUT");
     command.add_option("--import", options.importDir,
-                       "Import whichever of icon.png and screen1.png to screen5.png the folder holds");
-    command.add_option("--icon", options.iconFile, "Import this PNG file as the icon");
+                       "Import whichever of icon.png and screen1.png to screen5.png the folder holds")
+        ->type_name("DIR");
+    command.add_option("--icon", options.iconFile, "Import this PNG file as the icon")->type_name("FILE");
     command.add_option("--screen", options.screenFiles, "Import a PNG file as screen image N (1 to 5)")
         ->type_name("N FILE");
 }
