@@ -5,6 +5,7 @@
 #   rkptool disasm GAME -o /dev/null   vs  xxd GAME > /dev/null
 #   rkptool asm LISTING -o OUT         vs  as SOURCE -o /dev/null
 #   rkptool verify GAME
+#   rkptool images DEMO --import DIR -o OUT   (five 320 x 240 screens and the icon; target 30 ms)
 #
 # and checks the peak memory of disasm against 1.5 x (game size + listing size).
 # Builds nothing: pass the build folder (default build/) after building it.
@@ -17,10 +18,12 @@ runs=${RUNS:-5}
 rkptool=$build/cli/rkptool
 make_game=$build/bench/make_big_game
 make_source=$build/bench/make_gnu_as_source
+make_pictures=$build/bench/make_noise_pictures
+demo=$build/examples/demo.rkp
 
 die() { echo "run_benchmarks: $*" >&2; exit 2; }
 [[ $runs =~ ^[1-9][0-9]*$ ]] || die "RUNS must be a positive number, not '$runs'"
-for f in "$rkptool" "$make_game" "$make_source"; do
+for f in "$rkptool" "$make_game" "$make_source" "$make_pictures"; do
   [[ -x $f ]] || die "$f: not found; build first (cmake --build $build)"
 done
 for tool in xxd as; do
@@ -174,6 +177,31 @@ echo
 echo "Verification"
 if measure "rkptool verify" /dev/null "$rkptool" verify "$game"; then
   report "rkptool verify GAME"
+fi
+
+echo
+echo "Picture import"
+# Pictures of random colours, so that the PNG files are as large as they get.
+if [[ ! -f $demo ]]; then
+  echo "  $demo: not found; build the sample game first (cmake --build $build --target demo_game)"
+  failures=$((failures + 1))
+elif ! "$make_pictures" "$work/pictures"; then
+  echo "  make_noise_pictures failed"
+  failures=$((failures + 1))
+else
+  info_s=''
+  if measure "rkptool info" /dev/null "$rkptool" info "$demo"; then
+    report "rkptool info DEMO (start-up, for scale)"
+    info_s=$median_s
+  fi
+  if measure "rkptool images --import" /dev/null "$rkptool" images "$demo" --import "$work/pictures" -o "$work/pictures.rkp"; then
+    report "rkptool images DEMO --import DIR -o OUT"
+    verdict=within
+    awk -v s="$median_s" 'BEGIN { exit !(s > 0.030) }' && verdict=OVER
+    echo "  import time / 30 ms target: $(ratio "$median_s" 0.030)  ($verdict)"
+    [[ $verdict == OVER ]] && failures=$((failures + 1))
+    [[ -n $info_s ]] && echo "  import time / start-up time: $(ratio "$median_s" "$info_s")"
+  fi
 fi
 
 if ((failures)); then

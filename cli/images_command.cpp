@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -36,13 +35,19 @@ std::optional<Bytes> ReadBytes(const std::string& path) {
         Report(path, "is a directory");
         return std::nullopt;
     }
-    std::ifstream in(path, std::ios::binary);
+    std::FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) {
         Report(path, std::strerror(errno));
         return std::nullopt;
     }
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    // Read in large pieces: byte by byte, reading the pictures took longer than converting them.
+    Bytes bytes;
+    std::uint8_t buffer[1 << 16];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    const bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (failed) {
         Report(path, "read error");
         return std::nullopt;
     }

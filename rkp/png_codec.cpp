@@ -24,6 +24,7 @@ PngDecode DecodePng(ByteView png, int width, int height) {
     PngDecode result;
     auto damaged = [&](int error) {
         result.status = PngStatus::Damaged;
+        result.image = {};
         result.error = error == SPNG_IO_EOF || error == SPNG_EOF ? std::string("the PNG file is cut short")
                                          : std::string("damaged PNG file (") + spng_strerror(error) + ")";
         return result;
@@ -47,19 +48,30 @@ PngDecode DecodePng(ByteView png, int width, int height) {
         result.status = PngStatus::WrongSize;
         return result;
     }
-    // Decoded at 16 bits and rounded here: the library's own 8-bit output
-    // truncates 16-bit samples.
-    std::size_t size = 0;
-    if (int e = spng_decoded_image_size(ctx, SPNG_FMT_RGBA16, &size)) return damaged(e);
-    std::vector<std::uint16_t> wide(size / 2);
-    if (int e = spng_decode_image(ctx, wide.data(), size, SPNG_FMT_RGBA16, SPNG_DECODE_TRNS)) return damaged(e);
+    result.image.width = width;
+    result.image.height = height;
+    if (header.bit_depth == 16) {
+        // Decoded at 16 bits and rounded here: the library's own 8-bit output
+        // truncates 16-bit samples.
+        std::size_t size = 0;
+        if (int e = spng_decoded_image_size(ctx, SPNG_FMT_RGBA16, &size)) return damaged(e);
+        std::vector<std::uint16_t> wide(size / 2);
+        if (int e = spng_decode_image(ctx, wide.data(), size, SPNG_FMT_RGBA16, SPNG_DECODE_TRNS)) return damaged(e);
+        result.image.rgba.resize(wide.size());
+        for (std::size_t i = 0; i < wide.size(); ++i) result.image.rgba[i] = EightBitSample(wide[i]);
+    } else {
+        // Up to 8 bits a sample, the 8-bit output is exactly what the 16-bit
+        // one rounds to (an 8-bit v arrives as v × 257), at a fraction of the
+        // cost; the tests hold every depth to round(v × 255 / (2^depth - 1)).
+        std::size_t size = 0;
+        if (int e = spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &size)) return damaged(e);
+        result.image.rgba.resize(size);
+        if (int e = spng_decode_image(ctx, result.image.rgba.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS))
+            return damaged(e);
+    }
     // The chunks after the picture, up to IEND: a cut-off file is damaged.
     if (int e = spng_decode_chunks(ctx)) return damaged(e);
 
-    result.image.width = width;
-    result.image.height = height;
-    result.image.rgba.resize(wide.size());
-    for (std::size_t i = 0; i < wide.size(); ++i) result.image.rgba[i] = EightBitSample(wide[i]);
     result.status = PngStatus::Ok;
     return result;
 }
