@@ -8,6 +8,7 @@
 #   rkptool diff GAME CHANGED                      vs  cmp -l GAME CHANGED (limit 0.1 s)
 #   rkptool patch make GAME CHANGED -o P.bps|.ips  (limit 0.5 s)
 #   rkptool patch apply GAME P.bps|.ips -o OUT     (limit 0.1 s)
+#   rkptool images DEMO --import DIR -o OUT   (five 320 x 240 screens and the icon; target 30 ms)
 #
 # where CHANGED is GAME with a few thousand scattered changes (make_changed_game).
 #
@@ -25,10 +26,12 @@ rkptool=$build/cli/rkptool
 make_game=$build/bench/make_big_game
 make_source=$build/bench/make_gnu_as_source
 make_changed=$build/bench/make_changed_game
+make_pictures=$build/bench/make_noise_pictures
+demo=$build/examples/demo.rkp
 
 die() { echo "run_benchmarks: $*" >&2; exit 2; }
 [[ $runs =~ ^[1-9][0-9]*$ ]] || die "RUNS must be a positive number, not '$runs'"
-for f in "$rkptool" "$make_game" "$make_source" "$make_changed"; do
+for f in "$rkptool" "$make_game" "$make_source" "$make_changed" "$make_pictures"; do
   [[ -x $f ]] || die "$f: not found; build first (cmake --build $build)"
 done
 for tool in xxd as; do
@@ -248,6 +251,31 @@ for kind in bps ips; do
     fi
   fi
 done
+
+echo
+echo "Picture import"
+# Pictures of random colours, so that the PNG files are as large as they get.
+if [[ ! -f $demo ]]; then
+  echo "  $demo: not found; build the sample game first (cmake --build $build --target demo_game)"
+  failures=$((failures + 1))
+elif ! "$make_pictures" "$work/pictures"; then
+  echo "  make_noise_pictures failed"
+  failures=$((failures + 1))
+else
+  info_s=''
+  if measure "rkptool info" /dev/null "$rkptool" info "$demo"; then
+    report "rkptool info DEMO (start-up, for scale)"
+    info_s=$median_s
+  fi
+  if measure "rkptool images --import" /dev/null "$rkptool" images "$demo" --import "$work/pictures" -o "$work/pictures.rkp"; then
+    report "rkptool images DEMO --import DIR -o OUT"
+    verdict=within
+    awk -v s="$median_s" 'BEGIN { exit !(s > 0.030) }' && verdict=OVER
+    echo "  import time / 30 ms target: $(ratio "$median_s" 0.030)  ($verdict)"
+    [[ $verdict == OVER ]] && failures=$((failures + 1))
+    [[ -n $info_s ]] && echo "  import time / start-up time: $(ratio "$median_s" "$info_s")"
+  fi
+fi
 
 if ((failures)); then
   echo

@@ -1,19 +1,20 @@
 #include "cli/images_command.h"
 
-#include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cerrno>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "asm/assembler.h"
+#include "rkp/picture_import.h"
+#include "rkp/png_codec.h"
 #include "rkp/preview.h"
 #include "rkp/rkp_format.h"
 
@@ -21,105 +22,52 @@ namespace tessaly {
 
 namespace {
 
-// Pixels whose bytes lie past the end of the file.
-constexpr Rgb kMissingPixel{0, 0, 0};
-
-// Larger images are cut where the file ends (see RunImagesCommand).
+// Larger images are cut where the file ends (see ExportImages).
 constexpr std::uint64_t kLargestUncutImage = 16u << 20;
 
 void Report(const std::string& path, const std::string& reason) {
     std::fprintf(stderr, "rkptool: %s: %s\n", path.c_str(), reason.c_str());
 }
 
-// Where the rows of one image come from.
-struct RowSource {
-    ByteView file;
-    std::uint64_t offset;  // first byte of row 0
-    int width;
-    int height;
-    std::uint64_t missing = 0;
-};
-
-struct PngError {
-    char message[256];
-};
-
-void OnPngError(png_structp png, png_const_charp message) {
-    auto* error = static_cast<PngError*>(png_get_error_ptr(png));
-    std::snprintf(error->message, sizeof error->message, "%s", message);
-    png_longjmp(png, 1);
-}
-
-void OnPngWarning(png_structp, png_const_charp) {}
-
-// Only plain data lives in this frame, so that libpng's longjmp on an error
-// skips no destructor. rowBuffer holds width × 3 bytes.
-bool WritePngRows(std::FILE* out, RowSource* source, std::uint8_t* rowBuffer, Rgb* decoded, PngError* error) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, error, OnPngError, OnPngWarning);
-    if (!png) {
-        std::snprintf(error->message, sizeof error->message, "cannot start the PNG encoder");
-        return false;
-    }
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, out);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(source->width), static_cast<png_uint_32>(source->height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    const std::uint64_t rowBytes = 2 * static_cast<std::uint64_t>(source->width);
-    for (int y = 0; y < source->height; ++y) {
-        source->missing += DecodePixelRow(source->file, source->offset + static_cast<std::uint64_t>(y) * rowBytes,
-                                          source->width, kMissingPixel,
-                                          std::span<Rgb>(decoded, static_cast<std::size_t>(source->width)));
-        std::memcpy(rowBuffer, decoded, static_cast<std::size_t>(source->width) * sizeof(Rgb));
-        png_write_row(png, rowBuffer);
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
-// Encodes one image into a temporary file beside its target and renames it
-// over the target once complete.
-bool WritePng(const std::filesystem::path& target, RowSource& source) {
-    static_assert(sizeof(Rgb) == 3, "rows are copied as packed 8-bit RGB");
-    std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        Report(target.string(), std::strerror(errno));
-        return false;
-    }
-    // Like any new file, not just readable by its owner as temporary files are.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    std::FILE* out = fdopen(fd, "wb");
-    if (!out) {
-        Report(target.string(), std::strerror(errno));
-        close(fd);
-        std::remove(temp.c_str());
-        return false;
-    }
-    std::vector<Rgb> decoded(static_cast<std::size_t>(source.width));
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(source.width) * 3);
-    PngError error{};
-    bool ok = WritePngRows(out, &source, row.data(), decoded.data(), &error);
-    const bool flushed = std::fflush(out) == 0 && fsync(fileno(out)) == 0;
-    const int flushError = errno;
-    const bool closed = std::fclose(out) == 0;
-    if (!ok || !flushed || !closed) {
-        Report(target.string(), ok ? std::strerror(flushError) : error.message);
-        std::remove(temp.c_str());
-        return false;
-    }
+std::optional<Bytes> ReadBytes(const std::string& path) {
     std::error_code ec;
-    std::filesystem::rename(temp, target, ec);
-    if (ec) {
-        Report(target.string(), ec.message());
-        std::remove(temp.c_str());
+    if (std::filesystem::is_directory(path, ec)) {
+        Report(path, "is a directory");
+        return std::nullopt;
+    }
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) {
+        Report(path, std::strerror(errno));
+        return std::nullopt;
+    }
+    // Read in large pieces: byte by byte, reading the pictures took longer than converting them.
+    Bytes bytes;
+    std::uint8_t buffer[1 << 16];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    const bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (failed) {
+        Report(path, "read error");
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+std::optional<Bytes> ReadGameFile(const std::string& path) {
+    std::optional<Bytes> file = ReadBytes(path);
+    if (file && !HasRkpSignature(*file)) {
+        Report(path, "not a game file (the first five bytes are not 52 4B 00 00 56)");
+        return std::nullopt;
+    }
+    return file;
+}
+
+bool WritePng(const std::filesystem::path& target, const RgbaImage& image) {
+    Bytes png;
+    std::string error;
+    if (!EncodePng(image, png, error) || !WriteFileAtomically(target.string(), png, &error)) {
+        Report(target.string(), error);
         return false;
     }
     return true;
@@ -128,31 +76,153 @@ bool WritePng(const std::filesystem::path& target, RowSource& source) {
 void NoteMissing(const std::string& gamePath, const std::string& what, std::uint64_t missing) {
     if (missing == 0) return;
     Report(gamePath, what + " reaches past the end of the file: " + std::to_string(missing) +
-                         " missing pixels are written black");
+                         " missing pixels are written opaque black");
+}
+
+// One picture to take from a PNG file.
+struct ImportJob {
+    PictureSlot slot;
+    std::string path;
+};
+
+// The pictures named on the command line: DIR's files first, then the single
+// files, which take the place of DIR's file for the same picture.
+bool CollectJobs(const ImagesOptions& options, std::vector<ImportJob>& jobs) {
+    auto put = [&jobs](PictureSlot slot, const std::string& path) {
+        for (ImportJob& job : jobs)
+            if (job.slot == slot) {
+                job.path = path;
+                return;
+            }
+        jobs.push_back({slot, path});
+    };
+    if (!options.importDir.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(options.importDir, ec)) {
+            Report(options.importDir, ec ? ec.message() : "not a folder");
+            return false;
+        }
+        for (int screen = 0; screen <= kScreenImageCount; ++screen) {
+            const std::filesystem::path path = std::filesystem::path(options.importDir) / PictureFileName({screen});
+            if (std::filesystem::exists(path, ec)) put({screen}, path.string());
+        }
+        if (jobs.empty() && options.iconFile.empty() && options.screenFiles.empty()) {
+            Report(options.importDir, "holds none of icon.png, screen1.png to screen5.png");
+            return false;
+        }
+    }
+    if (!options.iconFile.empty()) put(kIconSlot, options.iconFile);
+    std::vector<int> named;
+    for (const auto& [screen, path] : options.screenFiles) {
+        if (screen < 1 || screen > kScreenImageCount) {
+            Report(path, "--screen " + std::to_string(screen) + ": the screen images are numbered 1 to 5");
+            return false;
+        }
+        if (std::find(named.begin(), named.end(), screen) != named.end()) {
+            Report(path, "--screen " + std::to_string(screen) + " is given twice");
+            return false;
+        }
+        named.push_back(screen);
+        put({screen}, path);
+    }
+    return true;
+}
+
+int ImportImages(const ImagesOptions& options) {
+    std::vector<ImportJob> jobs;
+    if (!CollectJobs(options, jobs)) return 1;
+    const std::optional<Bytes> game = ReadGameFile(options.game);
+    if (!game) return 1;
+
+    bool refused = false;
+    std::vector<PictureImport> imports;
+    std::vector<std::string> sources;
+    for (const ImportJob& job : jobs) {
+        PicturePlace place;
+        std::string error;
+        if (!LocatePicture(*game, job.slot, place, error)) {
+            Report(options.game, error + ": " + job.path + " cannot be imported");
+            refused = true;
+            continue;
+        }
+        const std::optional<Bytes> png = ReadBytes(job.path);
+        if (!png) {
+            refused = true;
+            continue;
+        }
+        PictureImport import;
+        if (!ImportPicture(*game, job.slot, *png, import, error)) {
+            Report(job.path, error);
+            refused = true;
+            continue;
+        }
+        // Two pictures over the same bytes would make the result depend on their order.
+        for (std::size_t i = 0; i < imports.size(); ++i) {
+            const PicturePlace& other = imports[i].place;
+            if (place.offset < other.offset + other.ByteCount() && other.offset < place.offset + place.ByteCount()) {
+                Report(job.path, PictureDescription(job.slot) + " shares bytes with " +
+                                     PictureDescription(imports[i].slot) + " (" + sources[i] +
+                                     "): import them one at a time");
+                refused = true;
+            }
+        }
+        imports.push_back(std::move(import));
+        sources.push_back(job.path);
+    }
+    if (refused) {
+        Report(options.game, "nothing imported, nothing written");
+        return 1;
+    }
+
+    Bytes result = *game;
+    for (std::size_t i = 0; i < imports.size(); ++i) {
+        const PictureImport& import = imports[i];
+        std::copy(import.pictureBytes.begin(), import.pictureBytes.end(),
+                  result.begin() + static_cast<std::ptrdiff_t>(import.place.offset));
+        std::fputs(DescribeImport(import, sources[i]).c_str(), stdout);
+    }
+    if (options.output.empty()) {
+        std::printf("dry run: nothing written (-o OUT writes the game)\n");
+        return 0;
+    }
+    std::string error;
+    if (!WriteFileAtomically(options.output, result, &error)) {
+        Report(options.output, error);
+        return 1;
+    }
+    std::printf("written: %s\n", options.output.c_str());
+    return 0;
 }
 
 }  // namespace
 
+void AddImportOptions(CLI::App& command, ImagesOptions& options) {
+    command.add_option("--import", options.importDir,
+                       "Import whichever of icon.png and screen1.png to screen5.png the folder holds")
+        ->type_name("DIR");
+    command.add_option("--icon", options.iconFile, "Import this PNG file as the icon")->type_name("FILE");
+    command.add_option("--screen", options.screenFiles, "Import a PNG file as screen image N (1 to 5)")
+        ->type_name("N FILE");
+}
+
+bool IsImport(const ImagesOptions& options) {
+    return !options.importDir.empty() || !options.iconFile.empty() || !options.screenFiles.empty();
+}
+
+int RunImagesCommand(const ImagesOptions& options) {
+    if (IsImport(options)) return ImportImages(options);
+    if (options.output.empty()) {
+        std::fprintf(stderr, "rkptool: images: -o DIR is needed to export (or --import DIR to import)\n");
+        return 2;
+    }
+    return RunImagesCommand(options.game, options.output);
+}
+
 int RunImagesCommand(const std::string& gamePath, const std::string& outDir) {
+    const std::optional<Bytes> game = ReadGameFile(gamePath);
+    if (!game) return 1;
+    const Bytes& file = *game;
     std::error_code ec;
-    if (std::filesystem::is_directory(gamePath, ec)) {
-        Report(gamePath, "is a directory");
-        return 1;
-    }
-    std::ifstream in(gamePath, std::ios::binary);
-    if (!in) {
-        Report(gamePath, std::strerror(errno));
-        return 1;
-    }
-    Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        Report(gamePath, "read error");
-        return 1;
-    }
-    if (!HasRkpSignature(file)) {
-        Report(gamePath, "not a game file (the first five bytes are not 52 4B 00 00 56)");
-        return 1;
-    }
     std::filesystem::create_directories(outDir, ec);
     if (ec || !std::filesystem::is_directory(outDir)) {
         Report(outDir, ec ? ec.message() : "not a directory");
@@ -164,9 +234,9 @@ int RunImagesCommand(const std::string& gamePath, const std::string& outDir) {
     if (iconOffset == 0) {
         Report(gamePath, "the game has no icon (ICON-ADRESSE is 0): icon.png not written");
     } else {
-        RowSource icon{file, iconOffset, kIconSide, kIconSide};
-        if (!WritePng(dir / "icon.png", icon)) return 1;
-        NoteMissing(gamePath, "the icon", icon.missing);
+        std::uint64_t missing = 0;
+        if (!WritePng(dir / "icon.png", PictureRgba(file, iconOffset, kIconSide, kIconSide, missing))) return 1;
+        NoteMissing(gamePath, "the icon", missing);
     }
 
     const std::uint16_t width = ScreenWidth(file);
@@ -191,15 +261,16 @@ int RunImagesCommand(const std::string& gamePath, const std::string& outDir) {
         int rows = height;
         const std::uint64_t rowBytes = 2 * static_cast<std::uint64_t>(width);
         const std::uint64_t rowsWithData = (file.size() - offset + rowBytes - 1) / rowBytes;
-        if (static_cast<std::uint64_t>(width) * height > kLargestUncutImage && rowsWithData < static_cast<std::uint64_t>(rows)) {
+        if (static_cast<std::uint64_t>(width) * height > kLargestUncutImage &&
+            rowsWithData < static_cast<std::uint64_t>(rows)) {
             rows = static_cast<int>(rowsWithData);
             Report(gamePath, "screen image " + std::to_string(i) + " (" + std::to_string(width) + " x " +
                                  std::to_string(height) + ") runs far past the end of the file: " + name +
                                  " is cut to its first " + std::to_string(rows) + " rows");
         }
-        RowSource screen{file, offset, width, rows};
-        if (!WritePng(dir / name, screen)) return 1;
-        NoteMissing(gamePath, "screen image " + std::to_string(i), screen.missing);
+        std::uint64_t missing = 0;
+        if (!WritePng(dir / name, PictureRgba(file, offset, width, rows, missing))) return 1;
+        NoteMissing(gamePath, "screen image " + std::to_string(i), missing);
     }
     return 0;
 }

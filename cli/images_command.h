@@ -1,14 +1,37 @@
-// rkptool images: the game's icon and first five screen images as PNG files.
+// rkptool images: the game's icon and first five screen images as PNG files,
+// and PNG files taken back into the game.
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
+
+namespace CLI {
+class App;
+}
 
 namespace tessaly {
 
+struct ImagesOptions {
+    std::string game;
+    std::string output;     // export: the folder; import: the game file to write (none: a dry run)
+    std::string importDir;  // icon.png, screen1.png .. screen5.png, whichever it holds
+    std::string iconFile;
+    std::vector<std::pair<int, std::string>> screenFiles;  // screen number 1..5, file
+};
+
+// --import, --icon and --screen; the command itself names the game and -o.
+void AddImportOptions(CLI::App& command, ImagesOptions& options);
+bool IsImport(const ImagesOptions& options);
+
+// Export when no picture is named for import, else import. Problems go to
+// standard error as "rkptool: PATH: reason", the import's report to standard
+// output; returns 0 on success, 1 on failure, 2 on wrong usage.
+int RunImagesCommand(const ImagesOptions& options);
+
 // Writes icon.png (60 × 60) and screen1.png to screen5.png (SCREEN-WIDTH ×
-// SCREEN-HEIGHT) into outDir, creating it when missing. Each file appears
-// only when complete. Problems go to standard error as "rkptool: PATH:
-// reason"; returns 0 on success, 1 on failure.
+// SCREEN-HEIGHT) into outDir as 8-bit RGBA, creating the folder when missing.
+// Each file appears only when complete.
 int RunImagesCommand(const std::string& gamePath, const std::string& outDir);
 
 }  // namespace tessaly

@@ -10,6 +10,7 @@
 #include "asm/assembler.h"
 #include "cli/diff_command.h"
 #include "cli/game_commands.h"
+#include "cli/images_command.h"
 #include "cli/patch_command.h"
 
 namespace tessaly {
@@ -48,12 +49,15 @@ int RunRkptool(std::vector<std::string> args, std::ostream& out, std::ostream& e
     verify->add_option("GAME", games, "The game files")->required();
     verify->add_flag("--json", json, "One JSON document for all files (see docs/rkptool-json.md)");
 
-    std::string imagesDir;
-    auto* images = app.add_subcommand("images", "Write the icon and the first five screen images as PNG files");
-    images->add_option("GAME", games, "The game files")->required();
-    images->add_option("-o,--output", imagesDir,
-                       "One game: the folder for icon.png and screen1.png to screen5.png; several: a folder per game")
-        ->required();
+    ImagesOptions imagesOptions;
+    auto* images = app.add_subcommand(
+        "images", "Write the icon and the first five screen images as PNG files, or take PNG files back");
+    images->add_option("GAME", games, "The game files (one for an import)")->required();
+    images->add_option("-o,--output", imagesOptions.output,
+                       "Export: the folder for icon.png and screen1.png to screen5.png (several games: a folder "
+                       "per game); import: the game file to write (without it, a dry run)")
+        ->type_name("DIR|OUT");
+    AddImportOptions(*images, imagesOptions);
 
     DiffOptions diffOptions;
     auto* diff = AddDiffCommand(app, diffOptions);
@@ -97,7 +101,21 @@ int RunRkptool(std::vector<std::string> args, std::ostream& out, std::ostream& e
         if (*info) return cli::RunInfo(games, json, io);
         if (*assemble) return cli::RunAsm(source, asmOutput, io);
         if (*verify) return cli::RunVerify(games, json, io);
-        if (*images) return cli::RunImages(games, imagesDir, io);
+        if (*images) {
+            if (!IsImport(imagesOptions)) {
+                if (imagesOptions.output.empty()) {
+                    err << "rkptool: images: -o DIR is needed to export (or --import DIR to import)\n";
+                    return 2;
+                }
+                return cli::RunImages(games, imagesOptions.output, io);
+            }
+            if (games.size() != 1) {
+                err << "rkptool: images: pictures are imported into one game at a time (try 'rkptool images --help')\n";
+                return 2;
+            }
+            imagesOptions.game = games[0];
+            return RunImagesCommand(imagesOptions);
+        }
         if (*diff) return RunDiffCommand(diffOptions, io);
         if (*patch) return RunPatchCommand(patchOptions, io);
     } catch (const std::bad_alloc&) {

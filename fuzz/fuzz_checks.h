@@ -19,7 +19,10 @@
 #include "rkp/game_diff.h"
 #include "rkp/game_info.h"
 #include "rkp/listing.h"
+#include "rkp/listing_edit.h"
 #include "rkp/patch.h"
+#include "rkp/picture_import.h"
+#include "rkp/png_codec.h"
 #include "rkp/preview.h"
 #include "rkp/rkp_format.h"
 #include "rkp/source_file.h"
@@ -433,6 +436,119 @@ inline std::string CheckPatch(ByteView data) {
     const PatchInput in = SplitPatchInput(data);
     if (std::string why = CheckPatchOf(in.source, in.patch); !why.empty()) return why;
     return CheckDiffOf(in.source, in.patch);
+}
+
+// The bytes with every chunk's checksum made right, so that mutated inputs
+// reach the decoder instead of stopping at the first checksum.
+inline Bytes WithPngChecksumsFixed(ByteView png) {
+    Bytes out(png.begin(), png.end());
+    auto crc = [&](std::size_t from, std::size_t count) {
+        std::uint32_t c = 0xFFFFFFFFu;
+        for (std::size_t i = from; i < from + count; ++i) {
+            c ^= out[i];
+            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+        }
+        return ~c;
+    };
+    for (std::size_t at = 8; at + 12 <= out.size();) {
+        const std::uint64_t length = std::uint64_t{out[at]} << 24 | out[at + 1] << 16 | out[at + 2] << 8 | out[at + 3];
+        if (length > out.size() - at - 12) break;
+        const std::size_t end = at + 8 + static_cast<std::size_t>(length);
+        const std::uint32_t c = crc(at + 4, 4 + static_cast<std::size_t>(length));
+        for (int i = 0; i < 4; ++i) out[end + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(c >> (24 - 8 * i));
+        at = end + 4;
+    }
+    return out;
+}
+
+// A PNG file taken into a game as screen image 2, the game's screen size being
+// the size the file claims (when small enough): never a crash; a refusal
+// changes nothing; an accepted picture changes only its own bytes, its report
+// adds up, and its export comes back word for word and unchanged. The same
+// bytes go into the listing's data lines, which compile to the same game.
+inline std::string CheckPngImport(ByteView png) {
+    constexpr std::uint64_t kMaxPixels = 1u << 12;
+    std::uint32_t width = 8, height = 8;
+    if (png.size() >= 24) {
+        width = static_cast<std::uint32_t>(png[16]) << 24 | png[17] << 16 | png[18] << 8 | png[19];
+        height = static_cast<std::uint32_t>(png[20]) << 24 | png[21] << 16 | png[22] << 8 | png[23];
+    }
+    if (width == 0 || height == 0 || width > 0xFFFF || height > 0xFFFF ||
+        static_cast<std::uint64_t>(width) * height > kMaxPixels) {
+        width = 8;
+        height = 8;
+    }
+    // The header, one code word, the icon, DATA-SEG 1 with five images, "ROCK".
+    const std::uint64_t pixels = static_cast<std::uint64_t>(width) * height;
+    const std::uint32_t icon = kHeaderSize + 2;
+    const std::uint32_t segment = icon + kIconSize;
+    const std::uint32_t rock = static_cast<std::uint32_t>(segment + 5 * 2 * pixels);
+    Bytes game(rock + 4u);
+    for (std::size_t i = 0; i < game.size(); ++i) game[i] = static_cast<std::uint8_t>(i * 7 + (i >> 8));
+    std::copy(std::begin(kSignature), std::end(kSignature), game.begin());
+    game[0x3C] = static_cast<std::uint8_t>(width);
+    game[0x3D] = static_cast<std::uint8_t>(width >> 8);
+    game[0x3E] = static_cast<std::uint8_t>(height);
+    game[0x3F] = static_cast<std::uint8_t>(height >> 8);
+    for (int k = kPointerCodeSize; k <= kPointerRock; ++k) SetPointer(game, k, 0);
+    SetPointer(game, kPointerCodeSize, 1);
+    SetPointer(game, kPointerDataOffset, icon);
+    SetPointer(game, kPointerIcon, icon);
+    SetPointer(game, kPointerFirstSegment, segment);
+    SetPointer(game, kPointerRock, rock);
+    std::copy_n("ROCK", 4, game.begin() + rock);
+
+    PictureImport import;
+    std::string error;
+    // The icon is 60 x 60: most inputs are refused for their size here.
+    if (ImportPicture(game, kIconSlot, png, import, error) != (error.empty())) return "icon: result and error disagree";
+    error.clear();
+    if (!ImportPicture(game, {2}, png, import, error)) {
+        if (error.empty()) return "a refusal without a reason";
+        return {};
+    }
+    const ImportReport& r = import.report;
+    if (import.place.offset != segment + 2 * pixels || import.pictureBytes.size() != 2 * pixels)
+        return "the picture landed in the wrong place";
+    if (r.changed > pixels || r.rounded > pixels || r.transparent + r.opaqueTurnedTransparent > pixels)
+        return "the report counts more pixels than the picture has";
+    if ((r.opaqueTurnedTransparent == 0) != (r.firstTurnedX < 0))
+        return "opaque pixels that became transparent without a first position";
+
+    Bytes changed = game;
+    std::copy(import.pictureBytes.begin(), import.pictureBytes.end(), changed.begin() + import.place.offset);
+    std::uint64_t missing = 0;
+    Bytes again;
+    if (!EncodePng(PictureRgba(changed, import.place.offset, static_cast<int>(width), static_cast<int>(height), missing),
+                   again, error))
+        return "the export failed: " + error;
+    PictureImport back;
+    if (!ImportPicture(changed, {2}, again, back, error)) return "the export does not import: " + error;
+    if (back.pictureBytes != import.pictureBytes || back.report.changed != 0 || back.report.rounded != 0)
+        return "export then import changed the picture";
+
+    ListingEdit edit;
+    const std::string listing = BuildListing(game);
+    if (!RewriteDataLines(listing, import.place.offset, import.pictureBytes, edit, error))
+        return "the listing cannot take the picture: " + error;
+    std::string rewritten;
+    std::size_t line = 0, at = 0;
+    while (at < listing.size()) {
+        std::size_t end = listing.find('\n', at);
+        end = end == std::string::npos ? listing.size() : end + 1;
+        if (line == edit.firstLine) rewritten += edit.text;
+        if (line < edit.firstLine || line >= edit.firstLine + edit.lineCount) rewritten.append(listing, at, end - at);
+        at = end;
+        ++line;
+    }
+    const CompileResult before = CompileSource(listing);
+    const CompileResult after = CompileSource(rewritten);
+    if (!before.success || !after.success) return "the listing does not compile";
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+        const std::uint8_t expected = before.image[i] == game[i] ? changed[i] : before.image[i];
+        if (after.image[i] != expected) return Describe("the rewritten listing differs at offset %zX", i);
+    }
+    return {};
 }
 
 }  // namespace tessaly::fuzz

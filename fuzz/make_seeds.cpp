@@ -18,6 +18,7 @@
 #include "examples/game_layout.h"
 #include "rkp/listing.h"
 #include "rkp/patch.h"
+#include "tests/core/png_writer.h"
 
 namespace {
 
@@ -121,6 +122,40 @@ void Write(const fs::path& path, const void* data, std::size_t size) {
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+// Small PNG files of every colour type and depth, some interlaced, some
+// with tRNS.
+void WritePngSeeds(const fs::path& dir) {
+    using namespace tessaly::test;
+    struct Kind {
+        int type, depth;
+        bool interlaced;
+    };
+    const Kind kinds[] = {{kGrey, 1, false}, {kGrey, 4, true}, {kGrey, 16, false}, {kRgb, 8, false}, {kRgb, 16, true},
+                          {kPalette, 2, false}, {kPalette, 8, true}, {kGreyAlpha, 8, false}, {kGreyAlpha, 16, true},
+                          {kRgbAlpha, 8, false}, {kRgbAlpha, 16, true}};
+    int n = 0;
+    for (const Kind& k : kinds) {
+        PngSpec s;
+        s.width = 7 + n % 3;
+        s.height = 5 + n % 4;
+        s.colourType = k.type;
+        s.bitDepth = k.depth;
+        s.interlaced = k.interlaced;
+        const int max = (1 << k.depth) - 1;
+        s.samples = [max](int x, int y) {
+            return std::array<std::uint16_t, 4>{std::uint16_t((x * 97 + y * 31) & max), std::uint16_t((x * 13 + y * 7) & max),
+                                                std::uint16_t((x * y * 5) & max), std::uint16_t(((x + y) % 3 == 0 ? 0 : max))};
+        };
+        if (k.type == kPalette)
+            for (int e = 0; e <= max; ++e)
+                s.palette.insert(s.palette.end(), {std::uint8_t(e * 40), std::uint8_t(255 - e), std::uint8_t(e * 3)});
+        if (k.type == kPalette) s.trns = {0, 128};
+        if (k.type == kRgb && k.depth == 8) s.trns = {0, 0, 0, 13, 0, 5};
+        const Bytes png = MakePng(s);
+        Write(dir / ("kind" + std::to_string(++n) + ".png"), png.data(), png.size());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,7 +167,7 @@ int main(int argc, char** argv) {
         Bytes demo;
         if (std::ifstream in(argv[1], std::ios::binary); in) demo.assign(std::istreambuf_iterator<char>(in), {});
         const fs::path out = argv[2];
-        for (const char* h : {"listing", "compile", "round_trip", "open", "patch"}) fs::create_directories(out / h);
+        for (const char* h : {"listing", "compile", "round_trip", "open", "patch", "png_import"}) fs::create_directories(out / h);
 
         for (const auto& [name, game] : Games(demo)) {
             Bytes cut(game.begin(), game.begin() + static_cast<std::ptrdiff_t>(std::min(game.size(), kMaxGame)));
@@ -158,6 +193,7 @@ int main(int argc, char** argv) {
         }
         const std::string tabs = "\tBR\tLB:0000\r\nL:0000\t ADD r0,r0\t\r\n\t\t\r\n";
         Write(out / "open" / "tabs.src", tabs.data(), tabs.size());
+        WritePngSeeds(out / "png_import");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_seeds: %s\n", e.what());
         return 1;

@@ -1,7 +1,7 @@
 // The icon and screen-image previews as plain RGB pictures. A preview picture
 // spans its world coordinates, one world unit per picture pixel, and the
-// window scales it to fill its control. The same row decoding serves the
-// full-size export of the images.
+// window scales it to fill its control. The full-size pictures, with their
+// transparency, are in rkp/picture_import.h.
 #pragma once
 
 #include <cstdint>

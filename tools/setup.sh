@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  qt6-base-dev libqscintilla2-qt6-dev libpng-dev libspng-dev zlib1g-dev nlohmann-json3-dev
+  qt6-base-dev libqscintilla2-qt6-dev libspng-dev zlib1g-dev nlohmann-json3-dev
   clang-format
   clang libclang-rt-14-dev
   xvfb xauth xxd binutils time

@@ -27,13 +27,14 @@ std::string CheckFor(const std::string& harness, const Bytes& input) {
     if (harness == "round_trip") return tessaly::fuzz::CheckRoundTrip(input);
     if (harness == "open") return tessaly::fuzz::CheckOpen(input);
     if (harness == "patch") return tessaly::fuzz::CheckPatch(input);
+    if (harness == "png_import") return tessaly::fuzz::CheckPngImport(tessaly::fuzz::WithPngChecksumsFixed(input));
     return "unknown harness " + harness;
 }
 
 TEST(FuzzRegressions, EveryKeptInputPassesItsHarnessCheck) {
     ASSERT_TRUE(fs::is_directory(kRegressions)) << kRegressions;
     int replayed = 0;
-    for (const char* harness : {"listing", "compile", "round_trip", "open", "patch"}) {
+    for (const char* harness : {"listing", "compile", "round_trip", "open", "patch", "png_import"}) {
         const fs::path dir = kRegressions / harness;
         if (!fs::is_directory(dir)) continue;
         for (const auto& entry : fs::directory_iterator(dir)) {
