@@ -306,6 +306,14 @@ CodeLineReading ReadCodeLine(std::string_view line) {
     return r;
 }
 
+std::uint16_t DirectWord(const CodeLineReading& r) {
+    if (r.registerCall) return static_cast<std::uint16_t>(0xA700 + 16 * r.registerNumber);
+    std::uint16_t w = static_cast<std::uint16_t>(CommandIndexHighByte(r.match.row) << 8);
+    if (r.match.mnemonic == "RETI") w += 2;
+    else if (r.match.mnemonic == "RET") w += 1;
+    return w;
+}
+
 void AssembleLine(CompileState& state, std::string_view line, int lineNumber) {
     const CodeLineReading r = ReadCodeLine(line);
     if (r.labelAt != std::string_view::npos) {
@@ -317,10 +325,7 @@ void AssembleLine(CompileState& state, std::string_view line, int lineNumber) {
     const std::string_view m = r.match.mnemonic;
 
     if (r.direct) {
-        std::uint16_t w = static_cast<std::uint16_t>(CommandIndexHighByte(r.match.row) << 8);
-        if (m == "RETI") w += 2;
-        else if (m == "RET") w += 1;
-        if (r.registerCall) w = static_cast<std::uint16_t>(0xA700 + 16 * r.registerNumber);
+        const std::uint16_t w = DirectWord(r);
         if (r.hasReference &&
             !AddLabel(state, state.LabelReferences, {static_cast<std::uint32_t>(state.WritePosition), lineNumber, r.referenceName}))
             return;

@@ -59,6 +59,9 @@ struct CodeLineReading {
 
 CodeLineReading ReadCodeLine(std::string_view line);
 
+// The word of a directly encoded line (CodeLineReading::direct), its offset field still 0.
+std::uint16_t DirectWord(const CodeLineReading& reading);
+
 // A line goes to the data path when its upper-cased text holds "DATA]".
 bool IsDataLine(std::string_view line);
 
