@@ -138,10 +138,14 @@ std::string FieldFacts(std::uint16_t word) {
         int low = bit;
         while (low > 0 && owner[static_cast<std::size_t>(low - 1)] == owner[static_cast<std::size_t>(bit)]) --low;
         const int who = owner[static_cast<std::size_t>(bit)];
-        std::string what = who == -2 ? "operation"
-                           : who == -1 ? "not read"
-                                       : std::string(OperandKind(operands[static_cast<std::size_t>(who)])) + " " +
-                                             std::string(operands[static_cast<std::size_t>(who)]);
+        std::string what = who == -2 ? "operation" : who == -1 ? "not read" : "";
+        if (who >= 0) {
+            std::string_view operand = operands[static_cast<std::size_t>(who)];
+            // A branch shows its distance, not the blanks where the listing puts the target.
+            if (operand.starts_with("LB:") && operand.find('(') != std::string_view::npos)
+                operand = operand.substr(operand.find('('));
+            what = std::string(OperandKind(operands[static_cast<std::size_t>(who)])) + " " + std::string(operand);
+        }
         out += bit == low ? Format("  bit %d: ", bit) : Format("  bits %d-%d: ", bit, low);
         out += what + "\n";
         bit = low - 1;
