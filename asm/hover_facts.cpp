@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -127,10 +128,15 @@ std::string FieldFacts(std::uint16_t word) {
         else if (!IsLegalWord(o, other) || Mnemonic(t) != Mnemonic(text) || Operands(t).size() != operands.size())
             owner[static_cast<std::size_t>(bit)] = -2;
         else {
+            // The bit is an operand's when it changes that operand alone and
+            // keeps its kind: r1 becoming +1 means another form, not another register.
             const std::vector<std::string_view> ops = Operands(t);
-            int k = 0;
-            while (k < static_cast<int>(ops.size()) && ops[static_cast<std::size_t>(k)] == operands[static_cast<std::size_t>(k)]) ++k;
-            owner[static_cast<std::size_t>(bit)] = k < static_cast<int>(ops.size()) ? k : -2;
+            int changed = -1, count = 0;
+            for (std::size_t k = 0; k < ops.size(); ++k)
+                if (ops[k] != operands[k]) changed = static_cast<int>(k), ++count;
+            const bool sameKind = count == 1 && OperandKind(ops[static_cast<std::size_t>(changed)]) ==
+                                                    OperandKind(operands[static_cast<std::size_t>(changed)]);
+            owner[static_cast<std::size_t>(bit)] = sameKind ? changed : -2;
         }
     }
     std::string out;
@@ -157,8 +163,10 @@ std::string Hex(std::uint64_t v, int digits) { return Format("%0*llX", digits, s
 
 // The data bytes after "&H", as the assembler copies them.
 std::vector<std::uint8_t> DataBytes(std::string_view line) {
+    const std::size_t amp = line.find("&H");
+    if (amp == std::string_view::npos) return {};
     CompileState state;
-    AssembleDataLine(state, line, 1);
+    AssembleDataLine(state, line.substr(amp), 1);  // without the "ADR:", which would write into the header
     return std::vector<std::uint8_t>(state.OutputImage.begin(), state.OutputImage.end());
 }
 
@@ -344,6 +352,13 @@ std::string HoverFacts(std::string_view text, const SourceMap& map, std::size_t 
                 }
             }
             out += WordFacts(word);
+            // The word the listing was made from, when compile writes another.
+            if (std::size_t amp = lineText.rfind("&H"); amp != std::string_view::npos && amp + 6 <= lineText.size()) {
+                const std::string_view listed = lineText.substr(amp + 2, 4);
+                if (std::all_of(listed.begin(), listed.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }) &&
+                    UpperLatin1(listed) != Hex(word, 4))
+                    out += "The listing shows word " + std::string(listed) + "; compile writes " + Hex(word, 4) + "\n";
+            }
             if (f.reference != 0) out += BranchFacts(text, map, line);
             break;
         }
