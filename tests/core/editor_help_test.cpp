@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Queries, Chart, ::testing::Values(
     ChartCase{"HexWord", "8001", 1, "ADD     r0,r1"},
     ChartCase{"HexWordWithPrefix", "&hcf55", 1, "NOP"},
     ChartCase{"IllegalWord", "4A00", 0, ""},
-    ChartCase{"WordsInAnyOrderAndCase", "r7.e,r15 round", 1, "ROUND.e r7.e,r15.e7.e"},
+    ChartCase{"WordsInAnyOrderAndCase", "r12.e,r15 round", 1, "ROUND.e r12.e,r15.e12.e"},
     ChartCase{"WordInsideAWord", "%hwfl mov", 32, "MOV     %hwflag,r0"},
     ChartCase{"NoMatch", "JMP", 0, ""}),
     [](const ::testing::TestParamInfo<ChartCase>& info) { return info.param.name; });
