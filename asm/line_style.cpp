@@ -143,8 +143,7 @@ void ClassifyLine(std::string_view line, std::vector<StyledSpan>& spans) {
     spans.clear();
     if (line.empty()) return;
     // One style per character, then runs of equal style.
-    thread_local std::vector<LineStyle> styles;
-    styles.assign(line.size(), LineStyle::Default);
+    std::vector<LineStyle> styles(line.size(), LineStyle::Default);
     for (std::size_t i = 0; i < line.size(); ++i)
         if (line[i] != ' ') styles[i] = LineStyle::Ignored;
     const bool listed = HasOffsetColumns(line);

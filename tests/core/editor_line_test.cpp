@@ -122,4 +122,38 @@ TEST(LineCheck, DataLinesAreNeverChecked) {
     EXPECT_FALSE(CheckLine("00000202 = 0000CA] =DATA]  ADD r0, r1  &H00   "));
 }
 
+std::string Repeat(std::string_view piece, std::size_t length) {
+    std::string out;
+    while (out.size() < length) out.append(piece);
+    return out;
+}
+
+struct HugeLineCase {
+    std::string name;
+    std::string line;
+};
+void PrintTo(const HugeLineCase& c, std::ostream* os) { *os << c.name; }
+
+class HugeLine : public ::testing::TestWithParam<HugeLineCase> {};
+
+// Lines of a few megabytes: coloured and checked whole, without running away.
+TEST_P(HugeLine, IsColouredAndChecked) {
+    const std::string& line = GetParam().line;
+    std::size_t covered = 0;
+    for (const StyledSpan& s : ClassifyLine(line)) covered += s.length;
+    EXPECT_EQ(covered, line.size());
+    std::optional<LineProblem> problem = CheckLine(line);
+    if (problem) EXPECT_LE(problem->start + problem->length, line.size());
+}
+
+constexpr std::size_t kHuge = 4'000'000;
+INSTANTIATE_TEST_SUITE_P(Lines, HugeLine, ::testing::Values(
+    HugeLineCase{"TabsBetweenLetters", Repeat("\tx", kHuge)},
+    HugeLineCase{"MnemonicsAndBlanks", Repeat(" ADD ", kHuge)},
+    HugeLineCase{"LongOperands", " MOV " + Repeat("r0,", kHuge)},
+    HugeLineCase{"LabelsAndColons", Repeat("L:", kHuge) + " BR LB:" + Repeat(":", kHuge)},
+    HugeLineCase{"DataMarkersEverywhere", Repeat("DATA]&HADR:", kHuge)},
+    HugeLineCase{"WordColumnsEverywhere", Repeat(" NOP &H", kHuge)}),
+    [](const ::testing::TestParamInfo<HugeLineCase>& info) { return info.param.name; });
+
 }  // namespace
