@@ -171,8 +171,23 @@ std::optional<LineProblem> CheckLine(std::string_view line) {
     if (r.match.row == 0 || r.direct) return std::nullopt;
     if (LookUpWord(r.match.row, r.match.mnemonic, r.fields)) return std::nullopt;
     std::string tagged = InvalidInstructionMessage(0, r.match.mnemonic, r.fields);
+    LineProblem problem{tagged.substr(LineTag(0).size() + 1), r.mnemonicAt, 0};
     const std::size_t end = std::max(r.operandsEnd, r.mnemonicAt + r.match.mnemonic.size());
-    return LineProblem{tagged.substr(LineTag(0).size() + 1), r.mnemonicAt, end - r.mnemonicAt};
+    problem.length = end - r.mnemonicAt;
+    // Narrow the mark to one operand where the table tells which: a first
+    // field that some entry holds (the comma that ends it standing for the
+    // second) leaves the second operand at fault, and the other way round.
+    const std::size_t comma = line.find(',', r.operandsBegin);
+    if (comma == std::string_view::npos || comma >= r.operandsEnd || r.fields.second.size() < 2) return problem;
+    const bool firstFits = LookUpWord(r.match.row, r.match.mnemonic, {r.fields.first, ","}).has_value();
+    const std::size_t from = firstFits ? comma + 1 : r.operandsBegin;
+    const std::size_t to = firstFits ? r.operandsEnd : comma;
+    const std::string_view part = line.substr(from, to - from);
+    const std::size_t lead = part.find_first_not_of(' ');
+    if (lead == std::string_view::npos) return problem;
+    problem.start = from + lead;
+    problem.length = TrimBlanks(part).size();
+    return problem;
 }
 
 std::string TaggedMessage(int lineNumber, std::string_view message) {

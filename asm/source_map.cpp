@@ -278,8 +278,9 @@ GoToResult ParseGoTo(std::string_view query, const SourceMap& map) {
         return result;
     }
     if (upper.starts_with("L:") || upper.starts_with("LB:")) {
-        std::string_view name = TrimBlanks(std::string_view(upper).substr(upper[1] == ':' ? 2 : 3));
-        if (name.empty() || name.size() > 4) return fail(std::string(kGoToHelp));
+        // Names are cut to four characters, as compile cuts them.
+        std::string_view name = TrimBlanks(std::string_view(upper).substr(upper[1] == ':' ? 2 : 3).substr(0, 4));
+        if (name.empty()) return fail(std::string(kGoToHelp));
         result.line = DefinitionLine(map, MakeLabelKey(name));
         if (!result.line && IsFourHexDigits(name))
             result.line = WordLine(map, static_cast<std::uint32_t>(*WholeHex(name, 4)));

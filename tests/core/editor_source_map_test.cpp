@@ -104,6 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Queries, GoTo, ::testing::Values(
     GoToCase{"WordAddressShort", "=1", "=0001]", ""},
     GoToCase{"Label", "L:0002", "=0002] L:0002", ""},
     GoToCase{"BranchLabelLowerCase", "lb:0000", "=0000] L:0000", ""},
+    GoToCase{"LongNameCutLikeCompile", "L:00021", "=0002] L:0002", ""},
     GoToCase{"LabellessWordByAddressName", "L:0001", "=0001]", ""},
     GoToCase{"FileOffset", "0x0000A2", "=0001]", ""},
     GoToCase{"FileOffsetInsideALine", "0x00003D", "SCREEN-WIDTH", ""},
