@@ -25,7 +25,7 @@ void PrintTo(const HoverCase& c, std::ostream* os) { *os << c.lineHolds; }
 
 class Hover : public ::testing::TestWithParam<HoverCase> {
 protected:
-    static GameSpec Spec() {
+    static GameSpec HoverGame() {
         GameSpec g;
         g.name = "HOVER";
         g.screenWidth = 4;
@@ -39,7 +39,7 @@ protected:
         g.segments = {Sequence(40)};
         return g;
     }
-    std::string text = BuildListing(BuildGame(Spec()));
+    std::string text = BuildListing(BuildGame(HoverGame()));
     std::vector<std::string_view> lines = SplitLines(text);
     SourceMap map = BuildSourceMap(text);
 };
