@@ -92,7 +92,9 @@ class Chart : public ::testing::TestWithParam<ChartCase> {};
 TEST_P(Chart, Filters) {
     const std::vector<int> found = FilterChart(GetParam().query);
     EXPECT_EQ(found.size(), GetParam().count);
-    if (!found.empty()) EXPECT_EQ(ChartEntryAt(found.front()).text, GetParam().firstText);
+    if (!found.empty()) {
+        EXPECT_EQ(ChartEntryAt(found.front()).text, GetParam().firstText);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Queries, Chart, ::testing::Values(
@@ -118,7 +120,9 @@ class Completion : public ::testing::TestWithParam<CompletionCase> {};
 TEST_P(Completion, OffersTheTextsThatBeginWithWhatIsTyped) {
     const std::vector<int> found = CompletionCandidates(GetParam().typed);
     EXPECT_EQ(found.size(), GetParam().count);
-    if (!found.empty()) EXPECT_EQ(ChartEntryAt(found.front()).text, GetParam().firstText);
+    if (!found.empty()) {
+        EXPECT_EQ(ChartEntryAt(found.front()).text, GetParam().firstText);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Typed, Completion, ::testing::Values(

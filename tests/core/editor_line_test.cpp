@@ -145,7 +145,9 @@ TEST_P(HugeLine, IsColouredAndChecked) {
     for (const StyledSpan& s : ClassifyLine(line)) covered += s.length;
     EXPECT_EQ(covered, line.size());
     std::optional<LineProblem> problem = CheckLine(line);
-    if (problem) EXPECT_LE(problem->start + problem->length, line.size());
+    if (problem) {
+        EXPECT_LE(problem->start + problem->length, line.size());
+    }
 }
 
 constexpr std::size_t kHuge = 4'000'000;
