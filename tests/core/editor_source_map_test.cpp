@@ -47,8 +47,10 @@ protected:
 };
 
 TEST_F(ListedGame, EveryLineSitsAtTheOffsetItsColumnsShow) {
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        if (!lines[i].empty()) ASSERT_EQ(LineOffset(map, i), std::stoull(std::string(lines[i].substr(0, 8)))) << lines[i];
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].empty()) continue;  // after the last CR LF
+        ASSERT_EQ(LineOffset(map, i), std::stoull(std::string(lines[i].substr(0, 8)))) << lines[i];
+    }
 }
 
 TEST_F(ListedGame, RegionsAreTheFilesBlocks) {
