@@ -38,8 +38,13 @@ const BigListing& Big() {
             const std::string command = std::string(TESSALY_MAKE_BIG_GAME) + " " + path + " >/dev/null";
             if (std::system(command.c_str()) != 0) std::fprintf(stderr, "editor_bench: make_big_game failed\n");
         }
-        std::ifstream in(path, std::ios::binary);
-        const Bytes game((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Bytes game;
+        {
+            std::ifstream in(path, std::ios::binary);
+            game.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        if (!std::getenv("TESSALY_BIG_GAME")) std::remove(path.c_str());
+        if (game.empty()) std::fprintf(stderr, "editor_bench: %s: no game to read\n", path.c_str());
         auto* b = new BigListing;
         b->text = BuildListing(game);
         b->lines = SplitLines(b->text);
