@@ -17,12 +17,6 @@ namespace {
 
 constexpr std::uint64_t kCodeStart = 161;  // 1-based position of the first code byte
 
-std::string LineTag(int lineNumber) {
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "Li:%06d", lineNumber);
-    return buf;
-}
-
 // Case-insensitive (ASCII) search for an upper-case ASCII needle; npos when
 // absent. Needles ending in punctuation are found through that last
 // character, which memchr finds quickly.
@@ -146,10 +140,6 @@ std::string SignedOffsetText(std::int64_t offset) {
     return buf;
 }
 
-bool IsFourHexDigits(std::string_view name) {
-    return name.size() == 4 && std::all_of(name.begin(), name.end(), [](char c) { return HexValue(c) >= 0; });
-}
-
 // Pass 2: every reference gets the offset to the first definition of its
 // name. A name of four hex digits without a definition is an absolute word
 // address (the listing names targets outside the code that way).
@@ -164,7 +154,7 @@ void ResolveLabels(CompileState& state) {
         } else if (IsFourHexDigits(ref.name)) {
             target = HexPrefixValue(ref.name);
         } else {
-            state.Messages.push_back(LineTag(ref.lineNumber) + " Label:" + ref.name + " NICHT DEFINIERT!");
+            state.Messages.push_back(UndefinedLabelMessage(ref.lineNumber, ref.name));
             state.ErrorState = ErrorStatus::ErrorsReported;
             continue;
         }
@@ -199,6 +189,22 @@ void ResolveLabels(CompileState& state) {
 }
 
 }  // namespace
+
+std::string LineTag(int lineNumber) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "Li:%06d", lineNumber);
+    return buf;
+}
+
+std::string UndefinedLabelMessage(int lineNumber, std::string_view name) {
+    return LineTag(lineNumber) + " Label:" + std::string(name) + " NICHT DEFINIERT!";
+}
+
+bool IsFourHexDigits(std::string_view name) {
+    return name.size() == 4 && std::all_of(name.begin(), name.end(), [](char c) { return HexValue(c) >= 0; });
+}
+
+bool IsDataLine(std::string_view line) { return FindNoCase(line, "DATA]") != std::string_view::npos; }
 
 void InsertSorted(std::vector<std::string>& messages, std::string message) {
     auto less = [](const std::string& a, const std::string& b) {
@@ -239,61 +245,97 @@ void AssembleDataLine(CompileState& state, std::string_view line, int lineNumber
     state.WritePosition += count;
 }
 
-void AssembleLine(CompileState& state, std::string_view line, int lineNumber) {
+CodeLineReading ReadCodeLine(std::string_view line) {
+    CodeLineReading r;
     // Label definition: "L:" anywhere, the four characters after it.
-    std::size_t labelAt = FindNoCase(line, "L:");
-    if (labelAt != std::string_view::npos) {
-        std::int64_t address = FloorHalf(static_cast<std::int64_t>(state.WritePosition) - static_cast<std::int64_t>(kCodeStart));
-        if (!AddLabel(state, state.LabelDefinitions,
-                      {static_cast<std::uint32_t>(address), lineNumber, NameAfter(line, labelAt + 1)}))
-            return;
-    }
+    r.labelAt = FindNoCase(line, "L:");
+    if (r.labelAt != std::string_view::npos) r.labelName = NameAfter(line, r.labelAt + 1);
 
-    MnemonicMatch match = RecogniseMnemonic(line);
-    if (match.row == 0) return;
-    const std::string_view m = match.mnemonic;
+    r.match = RecogniseMnemonic(line);
+    if (r.match.row == 0) return r;
+    const std::string_view m = r.match.mnemonic;
     // p: 1-based position of the delimiter before the mnemonic (0 at the line's start).
-    const std::size_t p = match.delimiterPosition;
+    const std::size_t p = r.match.delimiterPosition;
+    r.mnemonicAt = p;
     // s: 1-based position of the first blank at or after the mnemonic; 0 when none.
     std::size_t s = 0;
     if (std::size_t b = line.find(' ', p); b != std::string_view::npos) s = b + 1;
+    r.blankAfterMnemonic = s;
 
     if (IsBranchMnemonic(m)) {
-        std::uint16_t w = static_cast<std::uint16_t>(CommandIndexHighByte(match.row) << 8);
-        if (m == "RETI") w += 2;
-        else if (m == "RET") w += 1;
+        r.direct = true;
         const bool hasLabel = FindNoCase(line, "LB:") != std::string_view::npos;
         if (m == "CALL" && !hasLabel) {
             // A call through a register: the number after the first "R" past the mnemonic.
+            r.registerCall = true;
             std::size_t from = s == 0 ? 0 : s - 1;
-            std::size_t r = FindNoCase(line, "R", from);
-            std::size_t digitsAt = r == std::string_view::npos ? 0 : r + 1;
+            std::size_t at = FindNoCase(line, "R", from);
+            r.registerAt = at;
+            std::size_t digitsAt = at == std::string_view::npos ? 0 : at + 1;
             std::string_view two = digitsAt < line.size() ? line.substr(digitsAt, 2) : std::string_view{};
             while (!two.empty() && two.front() == ' ') two.remove_prefix(1);
-            int n = 0;
             for (char c : two) {
                 if (c < '0' || c > '9') break;
-                n = n * 10 + (c - '0');
+                r.registerNumber = r.registerNumber * 10 + (c - '0');
             }
-            w = static_cast<std::uint16_t>(0xA700 + 16 * n);
         }
         if (IsLabelBranchMnemonic(m) && hasLabel) {
             // The name follows the first ":" from the mnemonic's fourth character on.
+            r.hasReference = true;
             std::size_t colon = line.find(':', p + 3);
-            std::string name = colon == std::string_view::npos ? UpperCp1252(TrimBlanks(line.substr(0, 4)))
-                                                               : NameAfter(line, colon);
-            if (!AddLabel(state, state.LabelReferences, {static_cast<std::uint32_t>(state.WritePosition), lineNumber, std::move(name)}))
-                return;
+            if (colon == std::string_view::npos) {
+                r.referenceNameAt = 0;
+                r.referenceName = UpperCp1252(TrimBlanks(line.substr(0, 4)));
+            } else {
+                r.referenceNameAt = colon + 1;
+                r.referenceName = NameAfter(line, colon);
+            }
         }
+    } else {
+        r.fields = SplitOperands(line, s);
+        r.operandsBegin = std::min(s, line.size());
+        std::size_t comma = line.find(',', s == 0 ? 0 : s - 1);
+        std::size_t end = line.find_last_not_of(' ');
+        end = end == std::string_view::npos ? 0 : end + 1;
+        if (comma != std::string_view::npos) {
+            std::size_t blank = line.find(' ', comma + 1);
+            if (blank != std::string_view::npos) end = std::min(end, blank);
+        }
+        r.operandsEnd = std::max(end, r.operandsBegin);
+    }
+    return r;
+}
+
+std::uint16_t DirectWord(const CodeLineReading& r) {
+    if (r.registerCall) return static_cast<std::uint16_t>(0xA700 + 16 * r.registerNumber);
+    std::uint16_t w = static_cast<std::uint16_t>(CommandIndexHighByte(r.match.row) << 8);
+    if (r.match.mnemonic == "RETI") w += 2;
+    else if (r.match.mnemonic == "RET") w += 1;
+    return w;
+}
+
+void AssembleLine(CompileState& state, std::string_view line, int lineNumber) {
+    const CodeLineReading r = ReadCodeLine(line);
+    if (r.labelAt != std::string_view::npos) {
+        std::int64_t address = FloorHalf(static_cast<std::int64_t>(state.WritePosition) - static_cast<std::int64_t>(kCodeStart));
+        if (!AddLabel(state, state.LabelDefinitions, {static_cast<std::uint32_t>(address), lineNumber, r.labelName}))
+            return;
+    }
+    if (r.match.row == 0) return;
+    const std::string_view m = r.match.mnemonic;
+
+    if (r.direct) {
+        const std::uint16_t w = DirectWord(r);
+        if (r.hasReference &&
+            !AddLabel(state, state.LabelReferences, {static_cast<std::uint32_t>(state.WritePosition), lineNumber, r.referenceName}))
+            return;
         if (!EmitWord(state, w, lineNumber)) return;
     } else {
-        OperandFields fields = SplitOperands(line, s);
-        std::optional<std::uint16_t> word = LookUpWord(match.row, m, fields);
+        std::optional<std::uint16_t> word = LookUpWord(r.match.row, m, r.fields);
         if (word) {
             if (!EmitWord(state, *word, lineNumber)) return;
         } else {
-            state.Messages.push_back(LineTag(lineNumber) + " Fehler: Ung\xFC" "ltiger Befehl #" + std::string(m) + "#" +
-                                     fields.first + "#" + fields.second + "#");
+            state.Messages.push_back(InvalidInstructionMessage(lineNumber, m, r.fields));
             state.ErrorState = ErrorStatus::ErrorsReported;
         }
     }
@@ -313,9 +355,14 @@ void CompileSourceLine(SourceCompile& compile, std::string_view line) {
     }
     if (compile.stoppedAt != 0) return;  // only counting, to find an over-long source
     const int lineNumber = static_cast<int>(compile.lineCount);
-    if (FindNoCase(line, "DATA]") != std::string_view::npos) AssembleDataLine(state, line, lineNumber);
+    if (IsDataLine(line)) AssembleDataLine(state, line, lineNumber);
     else AssembleLine(state, line, lineNumber);
     if (Stopped(state)) compile.stoppedAt = compile.lineCount;
+}
+
+std::string InvalidInstructionMessage(int lineNumber, std::string_view mnemonic, const OperandFields& fields) {
+    return LineTag(lineNumber) + " Fehler: Ung\xFC" "ltiger Befehl #" + std::string(mnemonic) + "#" + fields.first + "#" +
+           fields.second + "#";
 }
 
 CompileResult CompileSource(std::string_view sourceText) {

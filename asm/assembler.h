@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "asm/operand_index.h"
 #include "rkp/rkp_format.h"
 
 namespace tessaly {
@@ -35,6 +36,47 @@ struct CompileState {
     std::vector<LabelRecord> LabelReferences;
     std::vector<std::string> Messages;  // in the order produced; Latin-1
 };
+
+// What the line assembler reads in a line that is not a data line, and where
+// it reads it. Both the assembler and the editor's colours and checks work
+// from this one reading. Positions are 0-based indexes into the line.
+struct CodeLineReading {
+    static constexpr std::size_t npos = std::string_view::npos;
+    std::size_t labelAt = npos;      // the first "L:" (any case)
+    std::string labelName;           // the four characters after it, trimmed, upper case
+    MnemonicMatch match;             // row 0: no mnemonic; nothing below is read then
+    std::size_t mnemonicAt = 0;
+    std::size_t blankAfterMnemonic = 0;  // 1-based position of the first blank from the mnemonic on; 0 when none
+    bool direct = false;             // encoded without the table (branches, calls, NOP, RET, RETI)
+    bool hasReference = false;       // a label branch whose line holds "LB:"
+    std::size_t referenceNameAt = npos;  // where the reference's four characters start
+    std::string referenceName;
+    bool registerCall = false;       // CALL through a register
+    std::size_t registerAt = npos;   // the "R" before the register number
+    int registerNumber = 0;
+    OperandFields fields;            // table path only
+    std::size_t operandsBegin = 0, operandsEnd = 0;  // the text the table lookup compares
+};
+
+CodeLineReading ReadCodeLine(std::string_view line);
+
+// The word of a directly encoded line (CodeLineReading::direct), its offset field still 0.
+std::uint16_t DirectWord(const CodeLineReading& reading);
+
+// A line goes to the data path when its upper-cased text holds "DATA]".
+bool IsDataLine(std::string_view line);
+
+// "Li:" and the line number in six digits.
+std::string LineTag(int lineNumber);
+
+// The message of a branch to a name that no line defines and that is no word address.
+std::string UndefinedLabelMessage(int lineNumber, std::string_view name);
+
+// "Li:nnnnnn Fehler: Ungültiger Befehl #…#…#…#" for a line no table entry matches.
+std::string InvalidInstructionMessage(int lineNumber, std::string_view mnemonic, const OperandFields& fields);
+
+// A name of four hexadecimal digits that no line defines is a word address.
+bool IsFourHexDigits(std::string_view name);
 
 void AssembleDataLine(CompileState& state, std::string_view line, int lineNumber);
 void AssembleLine(CompileState& state, std::string_view line, int lineNumber);
