@@ -10,6 +10,8 @@ packages=(
   clang-format
   clang libclang-rt-14-dev
   xvfb xauth xxd binutils time
+  # the Debian package (its dependencies), the manual pages, the desktop files
+  dpkg-dev gzip man-db groff-base desktop-file-utils shared-mime-info
 )
 
 missing=()
