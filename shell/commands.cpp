@@ -5,17 +5,18 @@
 
 namespace tessaly {
 
-std::vector<ShellAction> HandleCommand(ShellState& state, int id, int notification) {
+std::vector<ShellAction> HandleCommand(ShellState& state, int id, Notification notification) {
     std::vector<ShellAction> actions;
     if (notification == kNotifyUpdate && id == kSourceEditorId) actions.push_back(ShellAction::RefreshSourceText);
     if (notification == kNotifySetFocus) {
         // Focus that reaches any other field (the focus sink) goes back to the field used last.
-        if (id == kSearchFieldId || id == kSourceEditorId) state.FocusFieldId = id;
+        if (id == kSearchFieldId) state.FocusFieldId = TextFieldId::SearchField;
+        if (id == kSourceEditorId) state.FocusFieldId = TextFieldId::SourceEditor;
         actions.push_back(ShellAction::TakeFocus);
         return actions;
     }
     auto command = [&](ShellAction action, bool commonEnding) {
-        state.FocusFieldId = kSourceEditorId;
+        state.FocusFieldId = TextFieldId::SourceEditor;
         actions.push_back(action);
         if (commonEnding) actions.push_back(ShellAction::CommonEnding);
     };

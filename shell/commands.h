@@ -5,14 +5,27 @@
 #include <string>
 #include <vector>
 
+#include "shell/editor_rules.h"
+
 namespace tessaly {
 
-// Notification codes carried with a command.
-inline constexpr int kNotifyClicked = 0;
-inline constexpr int kNotifySelectionChanged = 1;  // list
-inline constexpr int kNotifyDoubleClicked = 2;     // list
-inline constexpr int kNotifySetFocus = 256;        // text field received the focus
-inline constexpr int kNotifyUpdate = 1024;         // text field's text has changed
+
+// What a control reports with a command.
+enum class Notification {
+    Clicked,
+    SelectionChanged,  // list
+    DoubleClicked,     // list
+    SetFocus,          // text field received the focus
+    Update,            // text field's text has changed
+};
+inline constexpr Notification kNotifyClicked = Notification::Clicked;
+inline constexpr Notification kNotifySelectionChanged = Notification::SelectionChanged;
+inline constexpr Notification kNotifyDoubleClicked = Notification::DoubleClicked;
+inline constexpr Notification kNotifySetFocus = Notification::SetFocus;
+inline constexpr Notification kNotifyUpdate = Notification::Update;
+
+// The two text fields that can own the caret.
+enum class TextFieldId { SourceEditor, SearchField };
 
 enum class ShellAction {
     RefreshSourceText,  // the editor's text changed
@@ -27,13 +40,13 @@ enum class ShellAction {
 };
 
 struct ShellState {
-    int FocusFieldId = 0;
+    TextFieldId FocusFieldId = TextFieldId::SourceEditor;
     bool QuitRequested = false;
-    std::string KeyCode;  // key text of the event being handled (see MakeKeyCode)
+    tessaly::KeyCode KeyCode;  // the key-down being handled, if any
 };
 
 // The steps for one command notification, in the order they are to be run.
 // Updates FocusFieldId as the command asks.
-std::vector<ShellAction> HandleCommand(ShellState& state, int id, int notification);
+std::vector<ShellAction> HandleCommand(ShellState& state, int id, Notification notification);
 
 }  // namespace tessaly

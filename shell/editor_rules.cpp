@@ -4,21 +4,22 @@
 
 namespace tessaly {
 
-std::string MakeKeyCode(int virtualKey, bool ctrl, bool shift) {
-    std::string code;
-    if (ctrl)
-        code = "C+";
-    else if (shift)
-        code = "S+";
-    code += static_cast<char>(virtualKey);
-    return code;
+int CaretPixelWidth(EditingMode mode) {
+    switch (mode) {
+    case EditingMode::Overwrite: return 10;
+    case EditingMode::Insert: return 0;
+    case EditingMode::InsertOnce: return 1;
+    }
+    return 0;
 }
 
-bool IsPlainKey(const std::string& keyCode, int virtualKey) {
-    return keyCode.size() == 1 && static_cast<unsigned char>(keyCode[0]) == virtualKey;
+KeyCode MakeKeyCode(int virtualKey, bool ctrl, bool shift) { return KeyCode{virtualKey, ctrl, shift}; }
+
+bool IsPlainKey(const KeyCode& key, int virtualKey) {
+    return key.virtualKey != 0 && key.virtualKey == virtualKey && !key.ctrl && !key.shift;
 }
 
-KeyDownEffects OnKeyDown(EditorState& state, const std::string& keyCode) {
+KeyDownEffects OnKeyDown(EditorState& state, const KeyCode& keyCode) {
     KeyDownEffects effects;
     if (IsPlainKey(keyCode, kVkTab)) {
         state.SavedCaretWidth = state.CaretWidth;
@@ -46,7 +47,7 @@ std::optional<Range> OnCharacter(EditorState& state, std::int64_t selectionEnd) 
     return overwrite;
 }
 
-CaretReport AfterMessage(EditorState& state, const std::string& keyCode, const FieldSnapshot& field) {
+CaretReport AfterMessage(EditorState& state, const KeyCode& keyCode, const FieldSnapshot& field) {
     CaretReport report;
     state.LineBreakAhead = field.lineBreakAhead;
     const std::int64_t c = field.selectionEnd;
@@ -56,7 +57,7 @@ CaretReport AfterMessage(EditorState& state, const std::string& keyCode, const F
         report.line = field.startLine + 1;
         report.column = field.selectionEnd - field.caretLineStart + 1;
         const std::int64_t column = report.column;
-        const std::string& previous = state.PreviousKeyCode;
+        const KeyCode& previous = state.PreviousKeyCode;
         if (IsPlainKey(previous, kVkEnd) || IsPlainKey(previous, kVkHome)) {
             state.WantedColumn = column;
         } else if (IsPlainKey(previous, kVkLeft) || IsPlainKey(previous, kVkUp) || IsPlainKey(previous, kVkRight) ||

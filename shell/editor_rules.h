@@ -25,26 +25,39 @@ inline constexpr int kVkDown = 40;
 inline constexpr int kVkInsert = 45;
 inline constexpr int kVkF12 = 123;
 
-// CaretWidth values: the caret's width in pixels is also the editing mode.
-inline constexpr int kOverwriteMode = 10;
-inline constexpr int kInsertMode = 0;
-inline constexpr int kInsertOnceMode = 1;  // the next character is inserted, then overwrite
+// The editing mode. The caret shows it by its width: a block for overwrite,
+// a thin line otherwise.
+enum class EditingMode {
+    Overwrite,
+    Insert,
+    InsertOnce,  // the next character is inserted, then overwrite
+};
+inline constexpr EditingMode kOverwriteMode = EditingMode::Overwrite;
+inline constexpr EditingMode kInsertMode = EditingMode::Insert;
+inline constexpr EditingMode kInsertOnceMode = EditingMode::InsertOnce;
+// The caret's width in pixels for a mode.
+int CaretPixelWidth(EditingMode mode);
 
 inline constexpr int kTabBlanks = 8;
 
-// The key text of a key-down: "C+" or "S+" and the character with the
-// virtual-key code, or that character alone; empty for any other event.
-// Ctrl is tested before Shift.
-std::string MakeKeyCode(int virtualKey, bool ctrl, bool shift);
-bool IsPlainKey(const std::string& keyCode, int virtualKey);
+// The key-down being handled: its virtual-key code (0 for none, or a key the
+// rules have no use for) and whether Ctrl or Shift was held.
+struct KeyCode {
+    int virtualKey = 0;
+    bool ctrl = false;
+    bool shift = false;
+};
+KeyCode MakeKeyCode(int virtualKey, bool ctrl, bool shift);
+// The key itself, without Ctrl or Shift: the only form the rules act on.
+bool IsPlainKey(const KeyCode& key, int virtualKey);
 
 struct EditorState {
-    int CaretWidth = kOverwriteMode;
-    int SavedCaretWidth = 0;
+    EditingMode CaretWidth = EditingMode::Overwrite;
+    EditingMode SavedCaretWidth = EditingMode::Insert;
     bool LineBreakAhead = false;
     std::int64_t LastCaretPos = 0;
     std::int64_t WantedColumn = 0;
-    std::string PreviousKeyCode;
+    KeyCode PreviousKeyCode;
 };
 
 struct KeyDownEffects {
@@ -54,7 +67,7 @@ struct KeyDownEffects {
 };
 
 // The steps for a key-down before it reaches the focused control.
-KeyDownEffects OnKeyDown(EditorState& state, const std::string& keyCode);
+KeyDownEffects OnKeyDown(EditorState& state, const KeyCode& key);
 
 struct Range {
     std::int64_t start;
@@ -84,8 +97,8 @@ struct CaretReport {
 };
 
 // The steps run after every message: line break ahead, the labels when the
-// caret has moved, the remembered column; keyCode is this message's key text.
-CaretReport AfterMessage(EditorState& state, const std::string& keyCode, const FieldSnapshot& field);
+// caret has moved, the remembered column; key is this message's key-down, if any.
+CaretReport AfterMessage(EditorState& state, const KeyCode& key, const FieldSnapshot& field);
 
 // "Lin: 00000001" and "Col: 00000001".
 std::string LineLabelText(std::int64_t line);

@@ -25,6 +25,7 @@
 #include "shell/command_list.h"
 #include "shell/file_commands.h"
 #include "shell/platform/code_page_text.h"
+#include "shell/platform/key_map.h"
 #include "shell/platform/message_list.h"
 #include "shell/platform/preview_picture.h"
 #include "shell/platform/search_field.h"
@@ -38,45 +39,6 @@ static void InitShellResources() { Q_INIT_RESOURCE(tessaly); }
 namespace tessaly {
 
 namespace {
-
-// The virtual-key code the key filter knows a Qt key by; 0 for keys it has no use for.
-int VirtualKey(int key) {
-    if (key >= Qt::Key_A && key <= Qt::Key_Z) return key;
-    if (key >= Qt::Key_0 && key <= Qt::Key_9) return key;
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 112 + (key - Qt::Key_F1);
-    switch (key) {
-    case Qt::Key_Backspace: return kVkBack;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return kVkTab;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return kVkReturn;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    case Qt::Key_Escape: return kVkEscape;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return kVkEnd;
-    case Qt::Key_Home: return kVkHome;
-    case Qt::Key_Left: return kVkLeft;
-    case Qt::Key_Up: return kVkUp;
-    case Qt::Key_Right: return kVkRight;
-    case Qt::Key_Down: return kVkDown;
-    case Qt::Key_Insert: return kVkInsert;
-    case Qt::Key_Delete: return 46;
-    default: return 0;
-    }
-}
-
-// A key that, besides its key-down, types a character into the field.
-bool TypesCharacter(const QKeyEvent* key) {
-    const Qt::KeyboardModifiers mods = key->modifiers();
-    if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Backspace) return true;
-    const QString text = key->text();
-    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
-}
 
 QFont WindowFont(int pointSize) {
     const QString family = QString::fromLatin1(kWindowFontFamily);
@@ -116,7 +78,7 @@ MainWindow::MainWindow(Platform platform, QWidget* parent)
                           Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       platform_(std::move(platform)) {
     InitShellResources();
-    shell_.FocusFieldId = kSourceEditorId;
+    shell_.FocusFieldId = TextFieldId::SourceEditor;
     fontPointSize_ = FontPointSizeForScreenWidth(platform_.screenWidth);
     const QRect area = platform_.availableArea;
     if (!area.isEmpty()) {
@@ -157,6 +119,19 @@ MainWindow::MainWindow(Platform platform, QWidget* parent)
     }
 
     CreateControls();
+    editorAccess_ = {editor_,
+                     [this] { return editor_->Snapshot(); },
+                     [this](std::int64_t start, std::int64_t end) { editor_->SelectRange(start, end); },
+                     [this](std::int64_t position) { editor_->PlaceCaret(position); },
+                     [this](int count) { editor_->InsertBlanks(count); },
+                     [this](EditingMode mode) { editor_->ShowCaretShape(mode); }};
+    // The line break test reads the editor's text, whichever field has the caret.
+    searchAccess_ = {searchField_,
+                     [this] { return searchField_->Snapshot(editor_->LineBreakAt(searchField_->SelectionEndPosition())); },
+                     [this](std::int64_t start, std::int64_t end) { searchField_->SelectRange(start, end); },
+                     [this](std::int64_t position) { searchField_->PlaceCaret(position); },
+                     [this](int count) { searchField_->InsertBlanks(count); },
+                     [this](EditingMode mode) { searchField_->ShowCaretShape(mode); }};
     CreateShortcuts();
     LayoutControls();
     messageList_->Clear();
@@ -319,23 +294,15 @@ PreviewPicture* MainWindow::Preview(int id) const {
 
 void MainWindow::Start() {
     editing_ = EditorState{};
-    shell_.FocusFieldId = kSourceEditorId;
+    shell_.FocusFieldId = TextFieldId::SourceEditor;
     RefreshCaret();
     editor_->setFocus(Qt::OtherFocusReason);
 }
 
 // ---- The key filter ------------------------------------------------------
 
-QWidget* MainWindow::CaretField() const {
-    return shell_.FocusFieldId == kSearchFieldId ? static_cast<QWidget*>(searchField_) : editor_;
-}
-
-FieldSnapshot MainWindow::CaretFieldSnapshot() const {
-    if (shell_.FocusFieldId == kSearchFieldId) {
-        // The line break test reads the editor's text, whichever field has the caret.
-        return searchField_->Snapshot(editor_->LineBreakAt(searchField_->SelectionEndPosition()));
-    }
-    return editor_->Snapshot();
+const CaretFieldAccess& MainWindow::CaretField() const {
+    return shell_.FocusFieldId == TextFieldId::SearchField ? searchAccess_ : editorAccess_;
 }
 
 void MainWindow::ShowLabels(std::int64_t line, std::int64_t column) {
@@ -343,14 +310,9 @@ void MainWindow::ShowLabels(std::int64_t line, std::int64_t column) {
     columnLabel_->setText(Latin1(ColumnLabelText(column)));
 }
 
-void MainWindow::FinishMessage(const std::string& keyCode) {
-    const CaretReport report = AfterMessage(editing_, keyCode, CaretFieldSnapshot());
-    if (report.moveCaretTo) {
-        if (shell_.FocusFieldId == kSearchFieldId)
-            searchField_->PlaceCaret(*report.moveCaretTo);
-        else
-            editor_->PlaceCaret(*report.moveCaretTo);
-    }
+void MainWindow::FinishMessage(const KeyCode& key) {
+    const CaretReport report = AfterMessage(editing_, key, CaretField().snapshot());
+    if (report.moveCaretTo) CaretField().placeCaret(*report.moveCaretTo);
     if (report.labelsChanged) ShowLabels(report.line, report.column);
 }
 
@@ -361,8 +323,8 @@ void MainWindow::ScheduleTick() {
     tickPending_ = true;
     QTimer::singleShot(0, this, [this] {
         tickPending_ = false;
-        shell_.KeyCode.clear();
-        FinishMessage(std::string());
+        shell_.KeyCode = {};
+        FinishMessage({});
     });
 }
 
@@ -399,19 +361,16 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         if (widget != target) return false;
         return FilterKeyPress(widget, static_cast<QKeyEvent*>(event));
     }
-    shell_.KeyCode.clear();
-    FinishMessage(std::string());
+    shell_.KeyCode = {};
+    FinishMessage({});
     ScheduleTick();
     return false;
 }
 
 bool MainWindow::FilterKeyPress(QWidget* widget, QKeyEvent* key) {
-    const Qt::KeyboardModifiers mods = key->modifiers();
-    const bool ctrl = mods & Qt::ControlModifier;
-    const bool shift = mods & Qt::ShiftModifier;
-    const bool alt = mods & Qt::AltModifier;
-    // With Alt alone a key is a system key, which has no key text.
-    const std::string keyCode = alt && !ctrl ? std::string() : MakeKeyCode(VirtualKey(key->key()), ctrl, shift);
+    const bool ctrl = key->modifiers() & Qt::ControlModifier;
+    const bool shift = key->modifiers() & Qt::ShiftModifier;
+    const KeyCode keyCode = KeyCodeOf(key);
     shell_.KeyCode = keyCode;
     ScheduleTick();
 
@@ -423,43 +382,31 @@ bool MainWindow::FilterKeyPress(QWidget* widget, QKeyEvent* key) {
     const KeyDownEffects effects = OnKeyDown(editing_, keyCode);
     if (effects.refreshCaret) RefreshCaret();
     FinishMessage(keyCode);
+    const CaretFieldAccess& field = CaretField();
     if (effects.insertBlanks) {
         // The blanks go to the focused field and never overwrite.
-        if (widget == editor_)
-            editor_->InsertBlanks(kTabBlanks);
-        else if (widget == searchField_)
-            searchField_->InsertBlanks(kTabBlanks);
-        FinishMessage(std::string());
+        if (widget == editor_) editorAccess_.insertBlanks(kTabBlanks);
+        else if (widget == searchField_) searchAccess_.insertBlanks(kTabBlanks);
+        FinishMessage({});
     }
     if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && (ctrl || shift)) {
         focusNextPrevChild(!shift);
         return true;
     }
     if (widget == this) editing_.CaretWidth = editing_.SavedCaretWidth;
-    if (!effects.swallow && TypesCharacter(key) && widget == CaretField()) {
-        const std::int64_t end = shell_.FocusFieldId == kSearchFieldId ? searchField_->SelectionEndPosition()
-                                                                        : editor_->Snapshot().selectionEnd;
-        if (const std::optional<Range> overwrite = OnCharacter(editing_, end)) {
-            if (shell_.FocusFieldId == kSearchFieldId)
-                searchField_->SelectRange(overwrite->start, overwrite->end);
-            else
-                editor_->SelectRange(overwrite->start, overwrite->end);
-        }
-        FinishMessage(std::string());
+    if (!effects.swallow && TypesCharacter(key) && widget == field.widget) {
+        if (const std::optional<Range> overwrite = OnCharacter(editing_, field.snapshot().selectionEnd))
+            field.selectRange(overwrite->start, overwrite->end);
+        FinishMessage({});
     }
     return effects.swallow;
 }
 
-void MainWindow::RefreshCaret() {
-    if (shell_.FocusFieldId == kSearchFieldId)
-        searchField_->ShowCaretShape(editing_.CaretWidth);
-    else
-        editor_->ShowCaretShape(editing_.CaretWidth);
-}
+void MainWindow::RefreshCaret() { CaretField().showCaretShape(editing_.CaretWidth); }
 
 // ---- Commands --------------------------------------------------------------
 
-void MainWindow::OnCommand(int id, int notification) {
+void MainWindow::OnCommand(int id, Notification notification) {
     for (const ShellAction action : HandleCommand(shell_, id, notification)) {
         switch (action) {
         case ShellAction::RefreshSourceText:
@@ -501,14 +448,14 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::TakeFocus() {
     RefreshCaret();
-    QWidget* field = CaretField();
+    QWidget* field = CaretField().widget;
     if (focusWidget() != field || !field->hasFocus()) field->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::CommonEnding() {
     RefreshCaret();
     editor_->setFocus(Qt::OtherFocusReason);
-    FinishMessage(std::string());
+    FinishMessage({});
 }
 
 QString MainWindow::PathFromDialog(const QString& chosen) {
@@ -595,7 +542,7 @@ void MainWindow::SearchKeywords() {
     messageList_->SetEntries(tessaly::SearchKeywords(words, editor_->SourceText()));
     RefreshCaret();
     editor_->setFocus(Qt::OtherFocusReason);
-    FinishMessage(std::string());
+    FinishMessage({});
 }
 
 void MainWindow::ShowCommandList() {
@@ -606,7 +553,7 @@ void MainWindow::ShowCommandList() {
 void MainWindow::JumpToListedLine() {
     const std::uint64_t line = ListedLineNumber(messageList_->SelectedEntry());
     const std::uint64_t position = LineStartPosition(editor_->SourceText(), line);
-    shell_.FocusFieldId = kSourceEditorId;
+    shell_.FocusFieldId = TextFieldId::SourceEditor;
     editor_->setFocus(Qt::OtherFocusReason);
     editor_->PlaceCaret(position > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX
                                                                          : static_cast<std::int64_t>(position));

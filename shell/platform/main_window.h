@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -26,6 +27,18 @@ class PreviewPicture;
 class SearchField;
 class SourceEditor;
 
+// What the key rules need of a text field: the editor and the search field
+// both answer through it, so that the window asks for "the field with the
+// caret" once.
+struct CaretFieldAccess {
+    QWidget* widget = nullptr;
+    std::function<FieldSnapshot()> snapshot;
+    std::function<void(std::int64_t start, std::int64_t end)> selectRange;
+    std::function<void(std::int64_t position)> placeCaret;
+    std::function<void(int count)> insertBlanks;
+    std::function<void(EditingMode mode)> showCaretShape;
+};
+
 class MainWindow : public QWidget {
     Q_OBJECT
 
@@ -42,7 +55,7 @@ public:
 
     // A command notification from control id; id 2 is the cancel command
     // (Escape, the close box).
-    void OnCommand(int id, int notification);
+    void OnCommand(int id, Notification notification);
 
     // The twelve controls and the previews, by id; nullptr when absent.
     QWidget* Control(int id) const;
@@ -75,10 +88,9 @@ private:
     void SetCaption(const QString& caption);
     void ShowChangedState(bool changed);
     bool DropOpensFile(QEvent* event);
-    QWidget* CaretField() const;
-    FieldSnapshot CaretFieldSnapshot() const;
+    const CaretFieldAccess& CaretField() const;
     bool FilterKeyPress(QWidget* widget, QKeyEvent* key);
-    void FinishMessage(const std::string& keyCode);
+    void FinishMessage(const KeyCode& key);
     void ScheduleTick();
     void ShowLabels(std::int64_t line, std::int64_t column);
     void RefreshCaret();
@@ -111,6 +123,8 @@ private:
     bool discardConfirmed_ = false;
 
     std::map<int, QWidget*> controls_;
+    CaretFieldAccess editorAccess_;
+    CaretFieldAccess searchAccess_;
     QLineEdit* focusSink_ = nullptr;
     SourceEditor* editor_ = nullptr;
     SearchField* searchField_ = nullptr;

@@ -66,9 +66,9 @@ void SearchField::PlaceCaret(std::int64_t position) {
 
 void SearchField::InsertBlanks(int count) { insert(QString(count, u' ')); }
 
-void SearchField::ShowCaretShape(int caretWidth) {
-    caretShape_ = caretWidth;
-    static_cast<CaretWidthStyle*>(caretStyle_)->width = caretWidth == kOverwriteMode ? kOverwriteMode : 1;
+void SearchField::ShowCaretShape(EditingMode mode) {
+    caretShape_ = mode;
+    static_cast<CaretWidthStyle*>(caretStyle_)->width = mode == EditingMode::Overwrite ? CaretPixelWidth(mode) : 1;
     update();
 }
 

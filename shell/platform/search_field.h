@@ -23,8 +23,8 @@ public:
     void SelectRange(std::int64_t start, std::int64_t end);
     void PlaceCaret(std::int64_t position);
     void InsertBlanks(int count);
-    void ShowCaretShape(int caretWidth);
-    int CaretShape() const { return caretShape_; }
+    void ShowCaretShape(EditingMode mode);
+    EditingMode CaretShape() const { return caretShape_; }
 
 signals:
     void focusReceived();
@@ -34,7 +34,7 @@ protected:
 
 private:
     QProxyStyle* caretStyle_;
-    int caretShape_ = kOverwriteMode;
+    EditingMode caretShape_ = EditingMode::Overwrite;
 };
 
 }  // namespace tessaly

@@ -316,9 +316,9 @@ void SourceEditor::InsertBlanks(int count) {
     SendScintilla(SCI_CHOOSECARETX);
 }
 
-void SourceEditor::ShowCaretShape(int caretWidth) {
-    caretShape_ = caretWidth;
-    if (caretWidth == kOverwriteMode) {
+void SourceEditor::ShowCaretShape(EditingMode mode) {
+    caretShape_ = mode;
+    if (mode == EditingMode::Overwrite) {
         SendScintilla(SCI_SETCARETSTYLE, CARETSTYLE_BLOCK);
     } else {
         SendScintilla(SCI_SETCARETSTYLE, CARETSTYLE_LINE);

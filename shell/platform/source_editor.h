@@ -53,9 +53,9 @@ public:
     std::int64_t PositionAtPoint(const QPoint& global) const;  // -1 outside the text
     // Replaces the selection with blanks, as typing them would.
     void InsertBlanks(int count);
-    // The caret for a CaretWidth: a block for overwrite, a thin line otherwise.
-    void ShowCaretShape(int caretWidth);
-    int CaretShape() const { return caretShape_; }
+    // The caret for an editing mode: a block for overwrite, a thin line otherwise.
+    void ShowCaretShape(EditingMode mode);
+    EditingMode CaretShape() const { return caretShape_; }
 
 signals:
     void focusReceived();
@@ -73,7 +73,7 @@ private:
     long BytePosition(std::int64_t index) const;
     std::int64_t CharacterIndex(long bytePosition) const;
 
-    int caretShape_ = kOverwriteMode;
+    EditingMode caretShape_ = EditingMode::Overwrite;
     mutable bool asciiOnly_ = true;  // fromMimeData, const in the component, learns of pasted text
     mutable bool characterIndexKept_ = false;
     std::string singleByteCopy_;

@@ -149,7 +149,7 @@ private slots:
         test::WindowHarness h;
         QTest::mouseClick(h.window->Search(), Qt::LeftButton);
         h.control(kMessageListId)->setFocus();
-        QCOMPARE(h.window->Shell().FocusFieldId, kSearchFieldId);
+        QCOMPARE(h.window->Shell().FocusFieldId, TextFieldId::SearchField);
         // Forwards from the list the focus wraps round to the sink.
         QTest::keyClick(h.control(kMessageListId), Qt::Key_Tab, Qt::ControlModifier);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(h.window->Search()));
@@ -212,7 +212,7 @@ private slots:
         h.setText("line one\r\nline two");
         SearchField* field = h.window->Search();
         QTest::mouseClick(field, Qt::LeftButton);
-        QCOMPARE(h.window->Shell().FocusFieldId, kSearchFieldId);
+        QCOMPARE(h.window->Shell().FocusFieldId, TextFieldId::SearchField);
         QTest::keyClicks(field, QStringLiteral("abcd"));
         QTest::keyClick(field, Qt::Key_Home);
         QTest::keyClicks(field, QStringLiteral("XY"));

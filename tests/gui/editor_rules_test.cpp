@@ -7,30 +7,33 @@
 namespace tessaly {
 namespace {
 
-const std::string kTab = MakeKeyCode(kVkTab, false, false);
-const std::string kInsert = MakeKeyCode(kVkInsert, false, false);
-const std::string kEnter = MakeKeyCode(kVkReturn, false, false);
-const std::string kBack = MakeKeyCode(kVkBack, false, false);
-const std::string kDown = MakeKeyCode(kVkDown, false, false);
-const std::string kRight = MakeKeyCode(kVkRight, false, false);
-const std::string kEnd = MakeKeyCode(kVkEnd, false, false);
+const KeyCode kTab = MakeKeyCode(kVkTab, false, false);
+const KeyCode kInsert = MakeKeyCode(kVkInsert, false, false);
+const KeyCode kEnter = MakeKeyCode(kVkReturn, false, false);
+const KeyCode kBack = MakeKeyCode(kVkBack, false, false);
+const KeyCode kDown = MakeKeyCode(kVkDown, false, false);
+const KeyCode kRight = MakeKeyCode(kVkRight, false, false);
+const KeyCode kEnd = MakeKeyCode(kVkEnd, false, false);
 
-TEST(KeyCode, CtrlIsTestedBeforeShift) {
-    EXPECT_EQ(MakeKeyCode('A', false, false), "A");
-    EXPECT_EQ(MakeKeyCode('A', false, true), "S+A");
-    EXPECT_EQ(MakeKeyCode('A', true, true), "C+A");
+TEST(KeyCode, OnlyTheKeyWithoutCtrlOrShiftIsPlain) {
     EXPECT_TRUE(IsPlainKey(kTab, kVkTab));
+    EXPECT_FALSE(IsPlainKey(kTab, kVkReturn));
     EXPECT_FALSE(IsPlainKey(MakeKeyCode(kVkTab, false, true), kVkTab));
-    EXPECT_FALSE(IsPlainKey("", kVkTab));
+    EXPECT_FALSE(IsPlainKey(MakeKeyCode(kVkTab, true, false), kVkTab));
+    EXPECT_FALSE(IsPlainKey(MakeKeyCode(kVkTab, true, true), kVkTab));
+    EXPECT_FALSE(IsPlainKey(KeyCode{}, kVkTab));
+    EXPECT_FALSE(IsPlainKey(KeyCode{}, 0));  // no key is no key, whatever it is compared with
 }
 
 struct ModeStep {
     const char* name;
-    int before;
-    std::string key;
-    int after;
+    EditingMode before;
+    KeyCode key;
+    EditingMode after;
     bool refresh;
 };
+
+void PrintTo(const ModeStep& step, std::ostream* os) { *os << step.name; }
 
 class ModeTable : public ::testing::TestWithParam<ModeStep> {};
 
@@ -111,14 +114,14 @@ FieldSnapshot At(std::int64_t pos, std::int64_t line, std::int64_t lineStart, st
 
 TEST(Labels, ChangeOnlyWhenTheCaretHasMoved) {
     EditorState state;
-    EXPECT_FALSE(AfterMessage(state, "", At(0, 0, 0, 5)).labelsChanged);
-    const CaretReport moved = AfterMessage(state, "", At(3, 0, 0, 5));
+    EXPECT_FALSE(AfterMessage(state, KeyCode{}, At(0, 0, 0, 5)).labelsChanged);
+    const CaretReport moved = AfterMessage(state, KeyCode{}, At(3, 0, 0, 5));
     EXPECT_TRUE(moved.labelsChanged);
     EXPECT_EQ(moved.line, 1);
     EXPECT_EQ(moved.column, 4);
     EXPECT_EQ(LineLabelText(moved.line), "Lin: 00000001");
     EXPECT_EQ(ColumnLabelText(moved.column), "Col: 00000004");
-    EXPECT_FALSE(AfterMessage(state, "", At(3, 0, 0, 5)).labelsChanged);
+    EXPECT_FALSE(AfterMessage(state, KeyCode{}, At(3, 0, 0, 5)).labelsChanged);
 }
 
 TEST(RememberedColumn, RestoredAfterAnEmptyLineOnlyOnLongerLines) {
@@ -126,14 +129,14 @@ TEST(RememberedColumn, RestoredAfterAnEmptyLineOnlyOnLongerLines) {
     // line 4: 12 characters at 46.
     EditorState state;
     AfterMessage(state, kRight, At(0, 0, 0, 20));
-    AfterMessage(state, "", At(11, 0, 0, 20));  // Right ended in column 12
+    AfterMessage(state, KeyCode{}, At(11, 0, 0, 20));  // Right ended in column 12
     EXPECT_EQ(state.WantedColumn, 12);
     AfterMessage(state, kDown, At(11, 0, 0, 20));
-    CaretReport r = AfterMessage(state, "", At(22, 1, 22, 0));  // the field put the caret on the empty line
+    CaretReport r = AfterMessage(state, KeyCode{}, At(22, 1, 22, 0));  // the field put the caret on the empty line
     EXPECT_FALSE(r.moveCaretTo);
     EXPECT_EQ(r.column, 1);
     AfterMessage(state, kDown, At(22, 1, 22, 0));
-    r = AfterMessage(state, "", At(24, 2, 24, 20));  // column 1 of a 20-character line
+    r = AfterMessage(state, KeyCode{}, At(24, 2, 24, 20));  // column 1 of a 20-character line
     ASSERT_TRUE(r.moveCaretTo);
     EXPECT_EQ(*r.moveCaretTo, 24 + 11);
     EXPECT_EQ(r.column, 12);
@@ -141,7 +144,7 @@ TEST(RememberedColumn, RestoredAfterAnEmptyLineOnlyOnLongerLines) {
     EditorState shorter;
     shorter.WantedColumn = 12;
     AfterMessage(shorter, kDown, At(22, 1, 22, 0));
-    r = AfterMessage(shorter, "", At(46, 3, 46, 12));  // a line of exactly 12 characters
+    r = AfterMessage(shorter, KeyCode{}, At(46, 3, 46, 12));  // a line of exactly 12 characters
     EXPECT_FALSE(r.moveCaretTo);
     EXPECT_EQ(r.column, 1);
 }
@@ -150,32 +153,32 @@ TEST(RememberedColumn, VerticalMovesKeepItUnlessTheyLandBeyond) {
     EditorState state;
     state.WantedColumn = 12;
     AfterMessage(state, kDown, At(0, 0, 0, 30));
-    AfterMessage(state, "", At(35, 1, 30, 30));  // Down landed in column 6
+    AfterMessage(state, KeyCode{}, At(35, 1, 30, 30));  // Down landed in column 6
     EXPECT_EQ(state.WantedColumn, 12);
     AfterMessage(state, kDown, At(35, 1, 30, 30));
-    AfterMessage(state, "", At(79, 2, 60, 30));  // Down landed in column 20
+    AfterMessage(state, KeyCode{}, At(79, 2, 60, 30));  // Down landed in column 20
     EXPECT_EQ(state.WantedColumn, 20);
     AfterMessage(state, kEnd, At(79, 2, 60, 30));
-    AfterMessage(state, "", At(63, 2, 60, 30));
+    AfterMessage(state, KeyCode{}, At(63, 2, 60, 30));
     EXPECT_EQ(state.WantedColumn, 4);
 }
 
 TEST(RememberedColumn, NothingRememberedLeavesTheCaretInColumnOne) {
     EditorState state;
     AfterMessage(state, kDown, At(0, 0, 0, 10));
-    const CaretReport r = AfterMessage(state, "", At(12, 1, 12, 10));
+    const CaretReport r = AfterMessage(state, KeyCode{}, At(12, 1, 12, 10));
     EXPECT_FALSE(r.moveCaretTo);
 }
 
 TEST(Commands, ButtonsSetTheFocusFieldAndEndInCommonEnding) {
     using A = ShellAction;
     ShellState state;
-    state.FocusFieldId = kSearchFieldId;
+    state.FocusFieldId = TextFieldId::SearchField;
     EXPECT_EQ(HandleCommand(state, kLoadButtonId, kNotifyClicked), (std::vector<A>{A::Open, A::CommonEnding}));
-    EXPECT_EQ(state.FocusFieldId, kSourceEditorId);
-    state.FocusFieldId = kSearchFieldId;
+    EXPECT_EQ(state.FocusFieldId, TextFieldId::SourceEditor);
+    state.FocusFieldId = TextFieldId::SearchField;
     EXPECT_EQ(HandleCommand(state, kSearchButtonId, kNotifyClicked), (std::vector<A>{A::Search}));
-    EXPECT_EQ(state.FocusFieldId, kSourceEditorId);
+    EXPECT_EQ(state.FocusFieldId, TextFieldId::SourceEditor);
     EXPECT_EQ(HandleCommand(state, kCommandListButtonId, kNotifyClicked),
               (std::vector<A>{A::CommandList, A::CommonEnding}));
     EXPECT_EQ(HandleCommand(state, kSourceEditorId, kNotifyUpdate), (std::vector<A>{A::RefreshSourceText}));
@@ -184,11 +187,11 @@ TEST(Commands, ButtonsSetTheFocusFieldAndEndInCommonEnding) {
 
 TEST(Commands, FocusThatReachesTheSinkGoesToTheFieldUsedLast) {
     ShellState state;
-    state.FocusFieldId = kSourceEditorId;
+    state.FocusFieldId = TextFieldId::SourceEditor;
     EXPECT_EQ(HandleCommand(state, kSearchFieldId, kNotifySetFocus), std::vector<ShellAction>{ShellAction::TakeFocus});
-    EXPECT_EQ(state.FocusFieldId, kSearchFieldId);
+    EXPECT_EQ(state.FocusFieldId, TextFieldId::SearchField);
     HandleCommand(state, kFocusSinkId, kNotifySetFocus);
-    EXPECT_EQ(state.FocusFieldId, kSearchFieldId);
+    EXPECT_EQ(state.FocusFieldId, TextFieldId::SearchField);
     // A focus notification ends the handling: not even F12 quits then.
     state.KeyCode = MakeKeyCode(kVkF12, false, false);
     HandleCommand(state, kSourceEditorId, kNotifySetFocus);

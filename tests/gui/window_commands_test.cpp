@@ -239,7 +239,7 @@ private slots:
         h.placeCaret(0);
         DoubleClickEntry(list, 0);
         QCOMPARE(h.caret(), static_cast<std::int64_t>(starts[static_cast<std::size_t>(firstSpoiledLine - 1)]));
-        QCOMPARE(h.window->Shell().FocusFieldId, kSourceEditorId);
+        QCOMPARE(h.window->Shell().FocusFieldId, TextFieldId::SourceEditor);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(h.editor()));
         QCOMPARE(h.lineLabel(), QStringLiteral("Lin: %1").arg(firstSpoiledLine, 8, 10, QChar(u'0')));
     }
@@ -271,7 +271,7 @@ private slots:
         h.click(kSearchButtonId);
         QCOMPARE(Entries(h.window->Messages()),
                  (QStringList{QStringLiteral("Li:000001 ADD     r0,r1"), QStringLiteral("Li:000003 ADD.e   r10.e,r0.e")}));
-        QCOMPARE(h.window->Shell().FocusFieldId, kSourceEditorId);
+        QCOMPARE(h.window->Shell().FocusFieldId, TextFieldId::SourceEditor);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(h.editor()));
         DoubleClickEntry(h.window->Messages(), 1);
         QCOMPARE(h.caret(), 17);
@@ -283,7 +283,7 @@ private slots:
         h.click(kSearchButtonId);
         QCOMPARE(h.window->Messages()->Count(), 2);
         QCOMPARE(QApplication::focusWidget(), h.control(kSearchButtonId));
-        QCOMPARE(h.window->Shell().FocusFieldId, kSourceEditorId);
+        QCOMPARE(h.window->Shell().FocusFieldId, TextFieldId::SourceEditor);
 
         // An empty editor: nothing found, the list emptied.
         h.setText("");
@@ -351,7 +351,7 @@ private slots:
             MainWindow* window;
             bool eventFilter(QObject*, QEvent* e) override {
                 if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F12)
-                    window->OnCommand(kSourceEditorId, 1024);
+                    window->OnCommand(kSourceEditorId, kNotifyUpdate);
                 return false;
             }
         } notifier;

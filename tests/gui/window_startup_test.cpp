@@ -129,7 +129,7 @@ private slots:
         test::WindowHarness h;
         QCOMPARE(h.editor()->paper(), QColor(255, 255, 160));
         QCOMPARE(h.editor()->color(), QColor(Qt::black));
-        QCOMPARE(h.window->Shell().FocusFieldId, kSourceEditorId);
+        QCOMPARE(h.window->Shell().FocusFieldId, TextFieldId::SourceEditor);
         QCOMPARE(h.window->Editing().CaretWidth, kOverwriteMode);
         QCOMPARE(h.editor()->CaretShape(), kOverwriteMode);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(h.editor()));

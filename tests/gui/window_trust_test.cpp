@@ -96,7 +96,7 @@ private slots:
         const QString textBefore = h.text();
         h.editor()->SelectRange(1, 3);
         QCoreApplication::processEvents();
-        const int modeBefore = h.window->Editing().CaretWidth;
+        const EditingMode modeBefore = h.window->Editing().CaretWidth;
         QCOMPARE(h.window->isWindowModified(), changed);
         h.questionAnswers << yes;
         h.dialogAnswers << Path(other);
