@@ -21,6 +21,7 @@ class QKeyEvent;
 
 namespace tessaly {
 
+class ListingCommands;
 class MessageList;
 class PreviewPicture;
 class SearchField;
@@ -52,6 +53,7 @@ public:
     QLabel* LineLabel() const { return lineLabel_; }
     QLabel* ColumnLabel() const { return columnLabel_; }
     PreviewPicture* Preview(int id) const;
+    ListingCommands* Commands() const { return listingCommands_; }
 
     const ShellState& Shell() const { return shell_; }
     const EditorState& Editing() const { return editing_; }
@@ -94,6 +96,7 @@ private:
 
     ListingObserver PreviewObserver();
     PreviewPicture* EnsurePreview(int id, DialogRect rect);
+    void RedrawPreviews(ByteView game);
     Rgb Background() const;
     QString PathFromDialog(const QString& chosen);
 
@@ -118,6 +121,7 @@ private:
     QLabel* lineLabel_ = nullptr;
     QLabel* columnLabel_ = nullptr;
     std::map<int, PreviewPicture*> previews_;
+    ListingCommands* listingCommands_ = nullptr;
     Picture iconCanvas_;
     bool iconSeen_ = false;
 };
