@@ -230,7 +230,11 @@ void ListingCommands::ShowFullSize(PictureSlot slot) {
         platform_.showMessageBox(Utf8(error), Capitalised(PictureDescription(slot)));
         return;
     }
-    if (!view_) view_ = new PictureView(window_);
+    if (!view_) {
+        view_ = new PictureView(window_);
+        // Over the window, below the previews, rather than wherever the desktop puts it.
+        view_->move(window_->mapToGlobal(QPoint(window_->width() / 4, window_->height() / 5)));
+    }
     viewSlot_ = slot;
     view_->ShowImage(image, Capitalised(PictureDescription(slot)) + QStringLiteral(", ") +
                                 QString::number(image.width) + QStringLiteral(" \u00D7 ") +

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <cstring>
 
@@ -80,6 +81,8 @@ PictureView::PictureView(QWidget* parent)
     layout->addLayout(buttons);
     layout->addWidget(canvas_, 0, Qt::AlignLeft | Qt::AlignTop);
     layout->setSizeConstraint(QLayout::SetFixedSize);  // the window follows the zoom
+    auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(close, &QShortcut::activated, this, &QWidget::close);
 }
 
 void PictureView::ShowImage(const RgbaImage& image, const QString& caption) {
