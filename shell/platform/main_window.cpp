@@ -672,7 +672,8 @@ void MainWindow::RedrawPreviews(ByteView game) {
         }
         observer.iconEnd();
     }
-    observer.screens(game, ScreenWidth(game), ScreenHeight(game), ReadSegmentPointers(game).entry[kPointerFirstSegment]);
+    observer.screens(game, ScreenWidth(game), ScreenHeight(game),
+                     ReadSegmentPointers(game).entry[kPointerFirstSegment]);
 }
 
 ListingObserver MainWindow::PreviewObserver() {

@@ -38,7 +38,8 @@ Bytes FileBytes(const fs::path& p) {
 // An icon whose first pixel is transparent and whose others are distinct colours.
 Bytes PatternIcon() {
     Bytes icon;
-    for (int i = 0; i < kIconSide * kIconSide; ++i) layout::AppendWord(icon, i == 0 ? kTransparentPixel : 0x0841 * (i % 31 + 1));
+    for (int i = 0; i < kIconSide * kIconSide; ++i)
+        layout::AppendWord(icon, i == 0 ? kTransparentPixel : 0x0841 * (i % 31 + 1));
     return icon;
 }
 
