@@ -11,8 +11,12 @@
 #include <string>
 
 #include "isa/opcode_table.h"
+#include "rkp/listing_edit.h"
+#include "rkp/picture_import.h"
 #include "shell/commands.h"
+#include "shell/platform/listing_commands.h"
 #include "shell/platform/main_window.h"
+#include "asm/assembler.h"
 #include "shell/platform/source_editor.h"
 #include "shell/window_layout.h"
 
@@ -88,6 +92,64 @@ void BM_CompileFromWindow(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CompileFromWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Two 320 × 240 pictures that differ in every pixel, as PNG files beside the game.
+QString ScreenPng(int variant) {
+    const fs::path path = BigGame().parent_path() / ("screen" + std::to_string(variant) + ".png");
+    if (!fs::exists(path)) {
+        tessaly::RgbaImage image{320, 240, {}};
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x)
+                image.rgba.insert(image.rgba.end(), {std::uint8_t(x + variant * 64), std::uint8_t(y + variant * 64),
+                                                     std::uint8_t(x ^ y), 255});
+        tessaly::Bytes png;
+        std::string error;
+        if (!tessaly::EncodePng(image, png, error) || !tessaly::WriteFileAtomically(path.string(), png, &error))
+            std::abort();
+    }
+    return QString::fromStdString(path.string());
+}
+
+// The whole import as the window runs it: compile in memory, convert, rewrite
+// the lines, check them by a second compile, replace them in the editor and
+// redraw the previews.
+void BM_ImportScreenIntoBigListing(benchmark::State& state) {
+    OpenWindow open;
+    const QString pngs[2] = {ScreenPng(0), ScreenPng(1)};
+    int round = 0;
+    for (auto _ : state) {
+        open.window.Commands()->ImportPictureFile({3}, pngs[round++ % 2]);
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_ImportScreenIntoBigListing)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Rewriting the listing lines of one screen in the window: the lines found
+// and written, and put into the editor as one edit.
+void BM_RewriteScreenLinesInWindow(benchmark::State& state) {
+    OpenWindow open;
+    tessaly::SourceEditor* editor = open.window.Editor();
+    const std::string listing(editor->SourceText());
+    const tessaly::Bytes game = tessaly::CompileSource(listing).image;
+    tessaly::PicturePlace place;
+    std::string error;
+    if (!tessaly::LocatePicture(game, {3}, place, error)) std::abort();
+    tessaly::Bytes bytes(place.ByteCount());
+    int round = 0;
+    for (auto _ : state) {
+        std::fill(bytes.begin(), bytes.end(), static_cast<std::uint8_t>(round++));
+        tessaly::ListingEdit edit;
+        if (!tessaly::RewriteDataLines(editor->SourceText(), place.offset, bytes, edit, error)) std::abort();
+        const std::string_view text = editor->SourceText();
+        std::size_t start = 0;
+        for (std::size_t line = 0; line < edit.firstLine; ++line) start = text.find('\n', start) + 1;
+        std::size_t end = start;
+        for (std::size_t line = 0; line < edit.lineCount; ++line) end = text.find('\n', end) + 1;
+        editor->ReplaceRange(static_cast<std::int64_t>(start), static_cast<std::int64_t>(end), edit.text);
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_RewriteScreenLinesInWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -26,6 +26,7 @@
 #include "shell/file_commands.h"
 #include "shell/platform/code_page_text.h"
 #include "shell/platform/key_map.h"
+#include "shell/platform/listing_commands.h"
 #include "shell/platform/message_list.h"
 #include "shell/platform/preview_picture.h"
 #include "shell/platform/search_field.h"
@@ -132,6 +133,9 @@ MainWindow::MainWindow(Platform platform, QWidget* parent)
                      [this](std::int64_t position) { searchField_->PlaceCaret(position); },
                      [this](int count) { searchField_->InsertBlanks(count); },
                      [this](EditingMode mode) { searchField_->ShowCaretShape(mode); }};
+    listingCommands_ = new ListingCommands(this, platform_, editor_, messageList_,
+                                           [this](ByteView game) { RedrawPreviews(game); });
+    listingCommands_->AttachEditorMenu();
     CreateShortcuts();
     LayoutControls();
     messageList_->Clear();
@@ -336,6 +340,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop) {
         auto* widget = qobject_cast<QWidget*>(watched);
+        // A PNG dropped on a preview is its picture, taken by the preview itself.
+        if (ListingCommands::IsPictureDrop(watched, event)) return false;
         if (widget && widget->window() == this) return DropOpensFile(event);
         return false;
     }
@@ -598,7 +604,23 @@ PreviewPicture* MainWindow::EnsurePreview(int id, DialogRect rect) {
     const PixelRect r = MapDialogRect(rect, units_);
     picture->setGeometry(r.x, r.y, r.width, r.height);
     previews_[id] = picture;
+    listingCommands_->AttachPreview(picture, PictureSlot{id == kIconPreviewId ? 0 : id - kFirstScreenPreviewId + 1});
     return picture;
+}
+
+// After an import: the previews as a listing of game would draw them.
+void MainWindow::RedrawPreviews(ByteView game) {
+    const ListingObserver observer = PreviewObserver();
+    if (const std::uint64_t icon = ReadSegmentPointers(game).entry[kPointerIcon]; icon != 0 && icon < game.size()) {
+        observer.iconBegin();
+        for (int row = 1; row <= kIconSide; ++row) {
+            const std::uint64_t at = std::min<std::uint64_t>(icon + (row - 1) * kIconRowSize, game.size());
+            observer.iconRow(row, game.subspan(at, std::min<std::uint64_t>(kIconRowSize, game.size() - at)));
+        }
+        observer.iconEnd();
+    }
+    observer.screens(game, ScreenWidth(game), ScreenHeight(game),
+                     ReadSegmentPointers(game).entry[kPointerFirstSegment]);
 }
 
 ListingObserver MainWindow::PreviewObserver() {

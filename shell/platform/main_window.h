@@ -22,6 +22,7 @@ class QKeyEvent;
 
 namespace tessaly {
 
+class ListingCommands;
 class MessageList;
 class PreviewPicture;
 class SearchField;
@@ -65,6 +66,7 @@ public:
     QLabel* LineLabel() const { return lineLabel_; }
     QLabel* ColumnLabel() const { return columnLabel_; }
     PreviewPicture* Preview(int id) const;
+    ListingCommands* Commands() const { return listingCommands_; }
 
     const ShellState& Shell() const { return shell_; }
     const EditorState& Editing() const { return editing_; }
@@ -106,6 +108,7 @@ private:
 
     ListingObserver PreviewObserver();
     PreviewPicture* EnsurePreview(int id, DialogRect rect);
+    void RedrawPreviews(ByteView game);
     Rgb Background() const;
     QString PathFromDialog(const QString& chosen);
 
@@ -132,6 +135,7 @@ private:
     QLabel* lineLabel_ = nullptr;
     QLabel* columnLabel_ = nullptr;
     std::map<int, PreviewPicture*> previews_;
+    ListingCommands* listingCommands_ = nullptr;
     Picture iconCanvas_;
     bool iconSeen_ = false;
 };

@@ -227,6 +227,26 @@ void SourceEditor::SetSourceText(std::string_view text) {
     SendScintilla(SCI_CHOOSECARETX);
 }
 
+void SourceEditor::ReplaceRange(std::int64_t start, std::int64_t end, std::string_view text) {
+    const long from = BytePosition(std::clamp<std::int64_t>(start, 0, Length()));
+    const long to = BytePosition(std::clamp<std::int64_t>(end, start, Length()));
+    const std::int64_t caret = CaretPosition();
+    const long firstVisible = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+    QByteArray utf8;
+    if (!IsAscii(text)) {
+        asciiOnly_ = false;
+        utf8 = CodePageToUtf8(text);
+    } else {
+        utf8 = QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size()));
+    }
+    SendScintilla(SCI_BEGINUNDOACTION);
+    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(from), to);
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(utf8.size()), utf8.constData());
+    SendScintilla(SCI_ENDUNDOACTION);
+    PlaceCaret(caret);
+    SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(firstVisible));
+}
+
 bool SourceEditor::IsChanged() const { return SendScintilla(SCI_GETMODIFY) != 0; }
 
 void SourceEditor::MarkSaved() { SendScintilla(SCI_SETSAVEPOINT); }

@@ -51,6 +51,9 @@ public:
     std::int64_t LineEndAt(std::int64_t position) const;    // after the line's break, or the text's end
     QRect CharacterRect(std::int64_t position) const;       // in global coordinates
     std::int64_t PositionAtPoint(const QPoint& global) const;  // -1 outside the text
+    // Replaces start .. end with text (single-byte) as one undoable edit; the
+    // caret and the view stay where they were.
+    void ReplaceRange(std::int64_t start, std::int64_t end, std::string_view text);
     // Replaces the selection with blanks, as typing them would.
     void InsertBlanks(int count);
     // The caret for an editing mode: a block for overwrite, a thin line otherwise.
