@@ -12,8 +12,10 @@
 
 #include "isa/opcode_table.h"
 #include "shell/commands.h"
+#include "shell/platform/editor_assist.h"
 #include "shell/platform/main_window.h"
 #include "shell/platform/source_editor.h"
+#include <QLineEdit>
 #include "shell/window_layout.h"
 
 namespace {
@@ -79,6 +81,60 @@ void BM_KeyInBigListing(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_KeyInBigListing)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// The navigation keys' work on the big listing, from the key to the caret on its line.
+void BM_GoToLastWord(benchmark::State& state) {
+    OpenWindow open;
+    tessaly::EditorAssist* assist = open.window.Assist();
+    for (auto _ : state) {
+        if (!assist->GoTo(QStringLiteral("=FFFF"))) state.SkipWithError("no such word");
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_GoToLastWord)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_FollowBranch(benchmark::State& state) {
+    OpenWindow open;
+    tessaly::EditorAssist* assist = open.window.Assist();
+    const tessaly::SourceMap& map = assist->Map();
+    std::size_t branch = map.lines.size() / 2;
+    while (branch < map.lines.size() && !tessaly::FollowBranch(map, branch)) ++branch;
+    for (auto _ : state) {
+        open.window.Editor()->PlaceCaret(open.window.Editor()->LineStartAt(0));
+        assist->GoTo(QString::number(branch + 1));
+        assist->FollowBranch();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_FollowBranch)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_References(benchmark::State& state) {
+    OpenWindow open;
+    tessaly::EditorAssist* assist = open.window.Assist();
+    const tessaly::SourceMap& map = assist->Map();
+    std::size_t labelled = map.lines.size() / 2;
+    while (labelled < map.lines.size() && tessaly::BranchCountTo(map, labelled) == 0) ++labelled;
+    assist->GoTo(QString::number(labelled + 1));
+    for (auto _ : state) {
+        assist->ListReferences();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_References)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// One key typed into the chart's filter: all texts filtered and the list shown.
+void BM_ChartFilterKey(benchmark::State& state) {
+    OpenWindow open;
+    tessaly::EditorAssist* assist = open.window.Assist();
+    assist->ToggleChart();
+    QCoreApplication::processEvents();
+    int typed = 0;
+    for (auto _ : state) {
+        assist->ChartFilter()->setText(typed++ % 2 ? QStringLiteral("add r1") : QStringLiteral("add r"));
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_ChartFilterKey)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 void BM_CompileFromWindow(benchmark::State& state) {
     OpenWindow open;

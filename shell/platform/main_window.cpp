@@ -25,6 +25,7 @@
 #include "shell/command_list.h"
 #include "shell/file_commands.h"
 #include "shell/platform/code_page_text.h"
+#include "shell/platform/editor_assist.h"
 #include "shell/platform/message_list.h"
 #include "shell/platform/preview_picture.h"
 #include "shell/platform/search_field.h"
@@ -157,6 +158,8 @@ MainWindow::MainWindow(Platform platform, QWidget* parent)
     }
 
     CreateControls();
+    assist_ = new EditorAssist(this, editor_, messageList_);
+    connect(assist_, &EditorAssist::layoutChanged, this, &MainWindow::LayoutControls);
     CreateShortcuts();
     LayoutControls();
     messageList_->Clear();
@@ -248,6 +251,7 @@ void MainWindow::LayoutControls() {
         const PixelRect r = ControlRectForClientSize(row, units_, width(), height());
         controls_[row.id]->setGeometry(r.x, r.y, r.width, r.height);
     }
+    if (assist_) assist_->PlaceBeside(editor_);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -286,6 +290,7 @@ void MainWindow::CreateShortcuts() {
     controls_[kSearchButtonId]->setToolTip(QStringLiteral("Search Keywords (") + findText +
                                            QStringLiteral(" goes to the search field)"));
     controls_[kCommandListButtonId]->setToolTip(QStringLiteral("Every legal instruction text"));
+    AddAssistShortcuts(this, assist_);
 }
 
 // ---- Changes and captions -----------------------------------------------------
@@ -406,6 +411,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool MainWindow::FilterKeyPress(QWidget* widget, QKeyEvent* key) {
+    if (assist_->OwnsKey(widget, key)) return false;
     const Qt::KeyboardModifiers mods = key->modifiers();
     const bool ctrl = mods & Qt::ControlModifier;
     const bool shift = mods & Qt::ShiftModifier;
@@ -586,6 +592,7 @@ void MainWindow::CompileSource() {
     // Where the game went, for the success entry's tooltip.
     messageList_->SetToolTip(std::string(kCompileSuccessMessage),
                              QFileInfo(QString::fromStdString(output.string())).absoluteFilePath());
+    assist_->ShowCompileErrors();
 }
 
 void MainWindow::SearchKeywords() {
@@ -604,6 +611,7 @@ void MainWindow::ShowCommandList() {
 }
 
 void MainWindow::JumpToListedLine() {
+    assist_->NoteJumpFrom();
     const std::uint64_t line = ListedLineNumber(messageList_->SelectedEntry());
     const std::uint64_t position = LineStartPosition(editor_->SourceText(), line);
     shell_.FocusFieldId = kSourceEditorId;
