@@ -51,7 +51,8 @@ long CountNewlines(const char* text, int length) {
     return count;
 }
 
-QString HexOffset(std::uint64_t value) { return QStringLiteral("0x%1").arg(value, 6, 16, QLatin1Char('0')).toUpper().replace(QLatin1String("0X"), QLatin1String("0x")); }
+QString HexDigits(std::uint64_t value, int width) { return QStringLiteral("%1").arg(value, width, 16, QLatin1Char('0')).toUpper(); }
+QString HexOffset(std::uint64_t value) { return QStringLiteral("0x") + HexDigits(value, 6); }
 
 }  // namespace
 
@@ -67,9 +68,7 @@ public:
         if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
         const ChartEntry entry = ChartEntryAt(rows_[static_cast<std::size_t>(index.row())]);
         if (role == Qt::ToolTipRole) return QString::fromStdString(WordFacts(entry.word));
-        return QString::fromLatin1(InstructionFieldText(entry.text)) +
-               QStringLiteral("&H%1").arg(entry.word, 4, 16, QLatin1Char('0')).toUpper().replace(QLatin1String("&h"),
-                                                                                              QLatin1String("&H"));
+        return QString::fromLatin1(InstructionFieldText(entry.text)) + QStringLiteral("&H") + HexDigits(entry.word, 4);
     }
     void SetRows(std::vector<int> rows) {
         beginResetModel();
@@ -139,18 +138,22 @@ EditorAssist::EditorAssist(QWidget* window, SourceEditor* editor, MessageList* m
     // The go-to field lies over the editor's top right corner while it is wanted.
     goToBar_ = new QWidget(window_);
     goToBar_->setAutoFillBackground(true);
-    auto* goToLayout = new QHBoxLayout(goToBar_);
+    auto* goToLayout = new QVBoxLayout(goToBar_);
     goToLayout->setContentsMargins(4, 2, 4, 2);
-    goToLayout->addWidget(new QLabel(QStringLiteral("Go to:"), goToBar_));
+    goToLayout->setSpacing(2);
+    auto* goToRow = new QHBoxLayout;
+    goToRow->addWidget(new QLabel(QStringLiteral("Go to:"), goToBar_));
     goToField_ = new QLineEdit(goToBar_);
     goToField_->setObjectName(QStringLiteral("goToField"));
     goToField_->setPlaceholderText(QStringLiteral("12345  =01A0  L:01A0  0x0001A0"));
     goToField_->setToolTip(QString::fromLatin1(kGoToHelp));
-    goToLayout->addWidget(goToField_, 1);
+    goToRow->addWidget(goToField_, 1);
+    goToLayout->addLayout(goToRow);
     goToMessage_ = new QLabel(goToBar_);
     goToMessage_->setStyleSheet(QStringLiteral("color: rgb(180, 0, 0);"));
     goToMessage_->setWordWrap(true);
-    goToLayout->addWidget(goToMessage_, 2);
+    goToMessage_->hide();
+    goToLayout->addWidget(goToMessage_);
     goToBar_->hide();
     goToField_->installEventFilter(this);
     connect(goToField_, &QLineEdit::returnPressed, this, [this] { GoTo(goToField_->text()); });
@@ -466,7 +469,7 @@ void EditorAssist::JumpTo(std::size_t line, bool record) {
 
 void EditorAssist::ShowGoTo() {
     goToMessage_->clear();
-    goToBar_->adjustSize();
+    goToMessage_->hide();
     emit layoutChanged();
     goToBar_->show();
     goToBar_->raise();
@@ -478,7 +481,9 @@ bool EditorAssist::GoTo(const QString& query) {
     const GoToResult result = ParseGoTo(ToCodePage(query).value_or(std::string()), Map());
     if (!result.line) {
         goToMessage_->setText(FromCodePage(result.message));
+        goToMessage_->show();
         lastNotice_ = goToMessage_->text();
+        emit layoutChanged();
         return false;
     }
     goToBar_->hide();
@@ -616,8 +621,10 @@ void EditorAssist::PlaceBeside(QWidget* editor) {
         panel_->raise();
     }
     const QSize bar = goToBar_->sizeHint();
-    const int barWidth = std::min(r.width(), std::max(bar.width(), r.width() * 2 / 3));
-    goToBar_->setGeometry(r.right() + 1 - barWidth, r.y(), barWidth, bar.height());
+    const int barWidth = std::min(r.width(), std::max(bar.width(), r.width() / 2));
+    const int barHeight = goToBar_->layout()->hasHeightForWidth() ? goToBar_->layout()->totalHeightForWidth(barWidth)
+                                                                   : bar.height();
+    goToBar_->setGeometry(r.right() + 1 - barWidth, r.y(), barWidth, barHeight);
     goToBar_->raise();
 }
 
@@ -675,10 +682,15 @@ void EditorAssist::RefreshRegions() {
     const QSignalBlocker quiet(regionList_);
     regionList_->clear();
     for (const Region& region : regions_) {
-        regionList_->addItem(QStringLiteral("%1  %2  %3 bytes")
-                                 .arg(QString::fromStdString(region.name), -16)
-                                 .arg(HexOffset(region.offset))
-                                 .arg(region.size));
+        auto* item = new QListWidgetItem(QStringLiteral("%1 %2 %3")
+                                             .arg(QString::fromStdString(region.name), -16)
+                                             .arg(HexOffset(region.offset))
+                                             .arg(region.size, 8),
+                                         regionList_);
+        item->setToolTip(QStringLiteral("%1: file offset %2, %3 bytes, from line %4")
+                             .arg(QString::fromStdString(region.name), HexOffset(region.offset))
+                             .arg(region.size)
+                             .arg(region.firstLine + 1));
     }
     FollowCaretRegion();
 }
