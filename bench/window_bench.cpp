@@ -1,6 +1,7 @@
 // The desktop window at work on the 16 MiB benchmark game, on Qt's offscreen
-// platform: opening it (listing, editor text, previews), one typed key in its
-// listing, and "Compile RKP" from the window.
+// platform: opening it (listing, editor text, previews, colours), one typed key
+// in its listing with the line checks, go-to, follow and references, a key in
+// the instruction chart's filter, and "Compile RKP" from the window.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -52,6 +53,8 @@ struct OpenWindow {
         window.Start();
         window.OpenFile(QString::fromStdString(BigGame().string()));
         QCoreApplication::processEvents();
+        // The assembler's view of the lines, as the first pause after opening leaves it.
+        window.Assist()->Map();
     }
 };
 

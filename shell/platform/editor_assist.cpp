@@ -30,7 +30,8 @@ namespace tessaly {
 
 namespace {
 
-// Past this many changed lines at once (a new text, a large paste) the map is built afresh.
+// Past this many changed lines at once (a new text, a large paste) the map is
+// built afresh.
 constexpr long kMostLinesPatched = 20000;
 constexpr int kUndefinedPauseMs = 400;
 constexpr int kRegionPauseMs = 600;
@@ -51,7 +52,9 @@ long CountNewlines(const char* text, int length) {
     return count;
 }
 
-QString HexDigits(std::uint64_t value, int width) { return QStringLiteral("%1").arg(value, width, 16, QLatin1Char('0')).toUpper(); }
+QString HexDigits(std::uint64_t value, int width) {
+    return QStringLiteral("%1").arg(value, width, 16, QLatin1Char('0')).toUpper();
+}
 QString HexOffset(std::uint64_t value) { return QStringLiteral("0x") + HexDigits(value, 6); }
 
 }  // namespace
@@ -93,7 +96,8 @@ EditorAssist::EditorAssist(QWidget* window, SourceEditor* editor, MessageList* m
     editor_->setIndicatorForegroundColor(QColor(230, 110, 0), kUndefinedIndicator);
     editor_->setIndicatorForegroundColor(QColor(220, 0, 0), kCompileErrorIndicator);
     for (const int indicator : {kLiveErrorIndicator, kUndefinedIndicator, kCompileErrorIndicator})
-        editor_->SendScintilla(Sci::SCI_INDICSETSTYLE, static_cast<unsigned long>(indicator), static_cast<long>(Sci::INDIC_SQUIGGLE));
+        editor_->SendScintilla(Sci::SCI_INDICSETSTYLE, static_cast<unsigned long>(indicator),
+                               static_cast<long>(Sci::INDIC_SQUIGGLE));
     editor_->markerDefine(QsciScintilla::Circle, kErrorMarker);
     editor_->setMarkerBackgroundColor(QColor(220, 0, 0), kErrorMarker);
     editor_->setMarkerForegroundColor(QColor(120, 0, 0), kErrorMarker);
@@ -101,9 +105,11 @@ EditorAssist::EditorAssist(QWidget* window, SourceEditor* editor, MessageList* m
     editor_->setMarginMarkerMask(kMarkerMargin, 1 << kErrorMarker);
     editor_->setMarginWidth(kMarkerMargin, 0);
     editor_->SendScintilla(Sci::SCI_SETMOUSEDWELLTIME, static_cast<unsigned long>(kDwellMs));
+    editor_->SendScintilla(Sci::SCI_AUTOCSETMAXHEIGHT, 12UL);
 
-    connect(editor_, static_cast<void (QsciScintillaBase::*)(int, int, const char*, int, int, int, int, int, int, int)>(
-                         &QsciScintillaBase::SCN_MODIFIED),
+    connect(editor_,
+            static_cast<void (QsciScintillaBase::*)(int, int, const char*, int, int, int, int, int, int, int)>(
+                &QsciScintillaBase::SCN_MODIFIED),
             this, [this](int position, int type, const char* text, int length, int, int, int, int, int, int) {
                 OnModified(position, type, text, length);
             });
@@ -131,7 +137,6 @@ EditorAssist::EditorAssist(QWidget* window, SourceEditor* editor, MessageList* m
     regionTimer_->setSingleShot(true);
     regionTimer_->setInterval(kRegionPauseMs);
     connect(regionTimer_, &QTimer::timeout, this, [this] {
-        regionsStale_ = true;
         if (regionBox_->isVisible()) RefreshRegions();
     });
 
@@ -207,18 +212,19 @@ EditorAssist::EditorAssist(QWidget* window, SourceEditor* editor, MessageList* m
     panel_->hide();
 
     RebuildMap();
+    undefinedTimer_->start();
 }
 
-// ---- Keeping the map ---------------------------------------------------------
+// ---- Keeping the map --------------------------------------------------------
 
 void EditorAssist::OnModified(int position, int type, const char* text, int length) {
     const bool insert = type & Sci::SC_MOD_BEFOREINSERT;
     const bool remove = type & Sci::SC_MOD_BEFOREDELETE;
     if (!insert && !remove) return;
     const long first = editor_->SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
-    const long last = remove ? editor_->SendScintilla(Sci::SCI_LINEFROMPOSITION,
-                                                      static_cast<unsigned long>(position + length))
-                             : first;
+    const long last =
+        remove ? editor_->SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position + length))
+               : first;
     if (!pending_) {
         pending_ = true;
         oldCount_ = map_.lines.size();
@@ -227,7 +233,8 @@ void EditorAssist::OnModified(int position, int type, const char* text, int leng
         pendShift_ = 0;
         QTimer::singleShot(0, this, &EditorAssist::Flush);
     }
-    // In the lines as they were before the batch: bounds wide enough whatever came before.
+    // In the lines as they were before the batch: bounds wide enough whatever
+    // came before.
     pendFirst_ = std::min(pendFirst_, std::max(0L, first - std::max(0L, pendShift_)));
     pendLastOld_ = std::max(pendLastOld_, last + std::max(0L, -pendShift_));
     pendShift_ += insert ? CountNewlines(text, length) : -(last - first);
@@ -237,7 +244,6 @@ void EditorAssist::RebuildMap() {
     map_ = BuildSourceMap(editor_->SourceText());
     mapValid_ = true;
     regionsStale_ = true;
-    undefinedTimer_->start();
 }
 
 std::string EditorAssist::LineText(std::size_t line) const {
@@ -258,26 +264,39 @@ void EditorAssist::Flush() {
     const long delta = static_cast<long>(newCount) - static_cast<long>(oldCount_);
     const long oldFirst = std::clamp(pendFirst_, 0L, std::max(0L, static_cast<long>(oldCount_) - 1));
     const long oldLast = std::clamp(pendLastOld_, oldFirst, std::max(0L, static_cast<long>(oldCount_) - 1));
-    const long newLast = oldLast + delta;
-    if (!mapValid_ || oldCount_ == 0 || newLast - oldFirst > kMostLinesPatched || oldLast - oldFirst > kMostLinesPatched ||
-        newLast < oldFirst - 1) {
-        RebuildMap();
-        if (newCount < static_cast<std::size_t>(kMostLinesPatched)) CheckLines(0, newCount - 1);
-        return;
+    const long newLast = std::min(oldLast + delta, static_cast<long>(newCount) - 1);
+    const bool large = newLast - oldFirst > kMostLinesPatched || oldLast - oldFirst > kMostLinesPatched;
+    if (!mapValid_ || large || oldCount_ == 0 || newLast < oldFirst - 1) {
+        // A new text or a large change: the map is built afresh once the user
+        // pauses or something asks for it, not within the key or the opening.
+        mapValid_ = false;
+    } else {
+        std::vector<std::string> texts;
+        for (long line = oldFirst; line <= newLast; ++line) texts.push_back(LineText(static_cast<std::size_t>(line)));
+        const std::vector<std::string_view> views(texts.begin(), texts.end());
+        ReplaceLines(map_, static_cast<std::size_t>(oldFirst), static_cast<std::size_t>(oldLast - oldFirst + 1), views);
+        // Lone line breaks split the editor's lines where the map does not: then
+        // only a new map agrees.
+        if (map_.lines.size() != newCount) mapValid_ = false;
     }
-    std::vector<std::string> texts;
-    for (long line = oldFirst; line <= newLast; ++line) texts.push_back(LineText(static_cast<std::size_t>(line)));
-    const std::vector<std::string_view> views(texts.begin(), texts.end());
-    ReplaceLines(map_, static_cast<std::size_t>(oldFirst), static_cast<std::size_t>(oldLast - oldFirst + 1), views);
-    // Lone line breaks split the editor's lines where the map does not: then only a new map agrees.
-    if (map_.lines.size() != newCount) RebuildMap();
-    if (newLast >= oldFirst) CheckLines(static_cast<std::size_t>(oldFirst), static_cast<std::size_t>(newLast));
+    // A new small text is checked whole; in a large one the lines are checked as
+    // they are edited and "Compile RKP" marks the rest.
+    if (large && newCount <= static_cast<std::size_t>(kMostLinesPatched))
+        CheckLines(0, newCount - 1);
+    else if (!large && newLast >= oldFirst)
+        CheckLines(static_cast<std::size_t>(oldFirst), static_cast<std::size_t>(newLast));
+    regionsStale_ = true;
     undefinedTimer_->start();
     regionTimer_->start();
 }
 
-const SourceMap& EditorAssist::Map() {
+void EditorAssist::EnsureMap() {
     Flush();
+    if (!mapValid_) RebuildMap();
+}
+
+const SourceMap& EditorAssist::Map() {
+    EnsureMap();
     return map_;
 }
 
@@ -299,7 +318,7 @@ void EditorAssist::CheckLines(std::size_t first, std::size_t last) {
 }
 
 void EditorAssist::MarkUndefinedNow() {
-    Flush();
+    EnsureMap();
     const std::vector<std::string> names = UndefinedLabels(map_);
     const long length = editor_->SendScintilla(Sci::SCI_GETLENGTH);
     editor_->SendScintilla(Sci::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(kUndefinedIndicator));
@@ -313,12 +332,13 @@ void EditorAssist::MarkUndefinedNow() {
         ClassifyLine(text, spans);
         for (const StyledSpan& span : spans)
             if (span.style == LineStyle::BranchReference)
-                editor_->SendScintilla(Sci::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(from + static_cast<long>(span.start)),
+                editor_->SendScintilla(Sci::SCI_INDICATORFILLRANGE,
+                                       static_cast<unsigned long>(from + static_cast<long>(span.start)),
                                        static_cast<long>(span.length));
     }
 }
 
-// ---- Compile errors ----------------------------------------------------------
+// ---- Compile errors ---------------------------------------------------------
 
 void EditorAssist::ShowCompileErrors() {
     Flush();
@@ -334,7 +354,8 @@ void EditorAssist::ShowCompileErrors() {
         const std::uint64_t number = ListedLineNumber(entry);
         if (number == 0 || number > static_cast<std::uint64_t>(lines)) continue;
         const auto line = static_cast<unsigned long>(number - 1);
-        const int handle = static_cast<int>(editor_->SendScintilla(Sci::SCI_MARKERADD, line, static_cast<long>(kErrorMarker)));
+        const int handle =
+            static_cast<int>(editor_->SendScintilla(Sci::SCI_MARKERADD, line, static_cast<long>(kErrorMarker)));
         compileMarks_.push_back({handle, entry});
         const long from = editor_->SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
         const long to = editor_->SendScintilla(Sci::SCI_GETLINEENDPOSITION, line);
@@ -357,16 +378,20 @@ void EditorAssist::NextError(bool forward) {
     const long lines = editor_->SendScintilla(Sci::SCI_GETLINECOUNT);
     const long current = static_cast<long>(CaretLine());
     const unsigned long mask = 1UL << kErrorMarker;
-    long line = forward ? editor_->SendScintilla(Sci::SCI_MARKERNEXT, static_cast<unsigned long>(current + 1), static_cast<long>(mask))
-                        : editor_->SendScintilla(Sci::SCI_MARKERPREVIOUS, static_cast<unsigned long>(current - 1), static_cast<long>(mask));
+    long line = forward ? editor_->SendScintilla(Sci::SCI_MARKERNEXT, static_cast<unsigned long>(current + 1),
+                                                 static_cast<long>(mask))
+                        : editor_->SendScintilla(Sci::SCI_MARKERPREVIOUS, static_cast<unsigned long>(current - 1),
+                                                 static_cast<long>(mask));
     if (line < 0) {  // round the end
         line = forward ? editor_->SendScintilla(Sci::SCI_MARKERNEXT, 0UL, static_cast<long>(mask))
-                       : editor_->SendScintilla(Sci::SCI_MARKERPREVIOUS, static_cast<unsigned long>(lines - 1), static_cast<long>(mask));
+                       : editor_->SendScintilla(Sci::SCI_MARKERPREVIOUS, static_cast<unsigned long>(lines - 1),
+                                                static_cast<long>(mask));
     }
     if (line < 0) return;
     JumpTo(static_cast<std::size_t>(line), true);
     for (const CompileMark& mark : compileMarks_) {
-        if (editor_->SendScintilla(Sci::SCI_MARKERLINEFROMHANDLE, static_cast<unsigned long>(mark.handle)) != line) continue;
+        if (editor_->SendScintilla(Sci::SCI_MARKERLINEFROMHANDLE, static_cast<unsigned long>(mark.handle)) != line)
+            continue;
         for (int row = 0; row < messages_->Count(); ++row) {
             if (messages_->Entry(row) != mark.entry) continue;
             const QModelIndex index = messages_->model()->index(row, 0);
@@ -377,28 +402,31 @@ void EditorAssist::NextError(bool forward) {
     }
 }
 
-// ---- Help ----------------------------------------------------------------------
+// ---- Help -------------------------------------------------------------------
 
 QString EditorAssist::ToolTipAt(std::size_t line, long bytePosition) {
-    Flush();
+    EnsureMap();
     QStringList parts;
     auto on = [&](int indicator) {
-        return bytePosition >= 0 &&
-               (editor_->SendScintilla(Sci::SCI_INDICATORVALUEAT, static_cast<unsigned long>(indicator), bytePosition) != 0);
+        return bytePosition >= 0 && (editor_->SendScintilla(Sci::SCI_INDICATORVALUEAT,
+                                                            static_cast<unsigned long>(indicator), bytePosition) != 0);
     };
     const std::string text = LineText(line);
     const int number = static_cast<int>(line + 1);
-    if (const std::optional<LineProblem> problem = CheckLine(text); problem && (bytePosition < 0 || on(kLiveErrorIndicator) || on(kCompileErrorIndicator)))
+    if (const std::optional<LineProblem> problem = CheckLine(text);
+        problem && (bytePosition < 0 || on(kLiveErrorIndicator) || on(kCompileErrorIndicator)))
         parts << FromCodePage(TaggedMessage(number, problem->message));
     if (line < map_.lines.size() && RefersToUndefinedLabel(map_, line))
-        parts << FromCodePage(TaggedMessage(number, "Label:" + LabelKeyName(map_.lines[line].reference) + " NICHT DEFINIERT!"));
+        parts << FromCodePage(
+            TaggedMessage(number, "Label:" + LabelKeyName(map_.lines[line].reference) + " NICHT DEFINIERT!"));
     const std::string facts = HoverFacts(editor_->SourceText(), map_, line, text);
     if (!facts.empty()) parts << FromCodePage(facts).trimmed();
     return parts.join(QLatin1Char('\n'));
 }
 
 void EditorAssist::ShowHelp(long bytePosition, const QPoint& global) {
-    const auto line = static_cast<std::size_t>(editor_->SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(bytePosition)));
+    const auto line = static_cast<std::size_t>(
+        editor_->SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(bytePosition)));
     const QString tip = ToolTipAt(line, bytePosition);
     if (tip.isEmpty()) {
         QToolTip::hideText();
@@ -419,11 +447,9 @@ void EditorAssist::Notice(const QString& text) {
     QToolTip::showText(caret.bottomLeft() + QPoint(0, 4), text, editor_);
 }
 
-// ---- Colours ---------------------------------------------------------------------
+// ---- Colours ----------------------------------------------------------------
 
-void EditorAssist::SetColours(bool on) {
-    lexer_->SetPlainBlack(!on);
-}
+void EditorAssist::SetColours(bool on) { lexer_->SetPlainBlack(!on); }
 
 bool EditorAssist::Colours() const { return !lexer_->PlainBlack(); }
 
@@ -444,7 +470,7 @@ void EditorAssist::ContextMenu(const QPoint& at) {
     menu->popup(editor_->mapToGlobal(at));
 }
 
-// ---- Navigation ----------------------------------------------------------------
+// ---- Navigation -------------------------------------------------------------
 
 std::size_t EditorAssist::CaretLine() const {
     return static_cast<std::size_t>(editor_->SendScintilla(
@@ -463,7 +489,8 @@ void EditorAssist::JumpTo(std::size_t line, bool record) {
     editor_->SendScintilla(Sci::SCI_CHOOSECARETX);
     // The target line a third down the view, with the lines leading to it above.
     const long onScreen = editor_->SendScintilla(Sci::SCI_LINESONSCREEN);
-    editor_->SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(std::max(0L, static_cast<long>(line) - onScreen / 3)));
+    editor_->SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE,
+                           static_cast<unsigned long>(std::max(0L, static_cast<long>(line) - onScreen / 3)));
     editor_->SendScintilla(Sci::SCI_SCROLLCARET);
 }
 
@@ -496,7 +523,8 @@ void EditorAssist::FollowBranch() {
     const std::optional<std::size_t> target = tessaly::FollowBranch(Map(), line);
     if (!target) {
         Notice(map_.lines.size() > line && map_.lines[line].reference
-                   ? QStringLiteral("LB:%1 leads to no line").arg(QString::fromStdString(LabelKeyName(map_.lines[line].reference)))
+                   ? QStringLiteral("LB:%1 leads to no line")
+                         .arg(QString::fromStdString(LabelKeyName(map_.lines[line].reference)))
                    : QStringLiteral("No branch on this line"));
         return;
     }
@@ -526,7 +554,7 @@ void EditorAssist::ListReferences() {
                .arg(branches.size() == 1 ? QString() : QStringLiteral("es")));
 }
 
-// ---- Keys of the assist's own fields ---------------------------------------------
+// ---- Keys of the assist's own fields ----------------------------------------
 
 bool EditorAssist::OwnsKey(QWidget* widget, const QKeyEvent* key) const {
     if (widget == goToField_ || widget == chartFilter_ || widget == chartList_ || widget == regionList_) return true;
@@ -578,7 +606,7 @@ bool EditorAssist::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-// ---- Chart and completion --------------------------------------------------------
+// ---- Chart and completion ---------------------------------------------------
 
 void EditorAssist::FilterChart() {
     const std::string query = ToCodePage(chartFilter_->text()).value_or(std::string());
@@ -622,8 +650,8 @@ void EditorAssist::PlaceBeside(QWidget* editor) {
     }
     const QSize bar = goToBar_->sizeHint();
     const int barWidth = std::min(r.width(), std::max(bar.width(), r.width() / 2));
-    const int barHeight = goToBar_->layout()->hasHeightForWidth() ? goToBar_->layout()->totalHeightForWidth(barWidth)
-                                                                   : bar.height();
+    const int barHeight =
+        goToBar_->layout()->hasHeightForWidth() ? goToBar_->layout()->totalHeightForWidth(barWidth) : bar.height();
     goToBar_->setGeometry(r.right() + 1 - barWidth, r.y(), barWidth, barHeight);
     goToBar_->raise();
 }
@@ -657,7 +685,8 @@ void EditorAssist::ReplaceLine(std::size_t line, const std::string& text, long c
 void EditorAssist::Complete() {
     const std::size_t line = CaretLine();
     const std::string text = LineText(line);
-    const auto column = static_cast<std::size_t>(editor_->CaretPosition() - editor_->LineStartAt(editor_->CaretPosition()));
+    const auto column =
+        static_cast<std::size_t>(editor_->CaretPosition() - editor_->LineStartAt(editor_->CaretPosition()));
     if (column < kInstructionFieldStart || column > kInstructionFieldStart + kInstructionFieldWidth) {
         Notice(QStringLiteral("Completion works in the instruction field (columns 34 to 63)"));
         return;
@@ -673,7 +702,7 @@ void EditorAssist::Complete() {
     editor_->showUserList(kCompletionListId, list);
 }
 
-// ---- Regions -----------------------------------------------------------------------
+// ---- Regions ----------------------------------------------------------------
 
 void EditorAssist::RefreshRegions() {
     if (!regionsStale_) return;
@@ -696,14 +725,14 @@ void EditorAssist::RefreshRegions() {
 }
 
 void EditorAssist::FollowCaretRegion() {
-    if (!regionBox_->isVisible() || regions_.empty() || pending_) return;
+    if (!regionBox_->isVisible() || regions_.empty() || pending_ || !mapValid_) return;
     const std::optional<std::size_t> index = RegionOfLine(regions_, map_, CaretLine());
     if (!index) return;
     const QSignalBlocker quiet(regionList_);
     regionList_->setCurrentRow(static_cast<int>(*index));
 }
 
-// ---- Keys ----------------------------------------------------------------------------
+// ---- Keys -------------------------------------------------------------------
 
 void AddAssistShortcuts(QWidget* window, EditorAssist* assist) {
     struct AssistKey {

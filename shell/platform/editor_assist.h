@@ -61,7 +61,8 @@ public:
     void ToggleChart();
     void ToggleRegions();
     void Complete();
-    // Writes chart entry `index` into the caret's code line; false when the line is none.
+    // Writes chart entry `index` into the caret's code line; false when the line
+    // is none.
     bool WriteInstruction(int index);
 
     // For tests and benchmarks.
@@ -95,6 +96,7 @@ protected:
 private:
     void OnModified(int position, int type, const char* text, int length);
     void RebuildMap();
+    void EnsureMap();
     void CheckLines(std::size_t first, std::size_t last);
     std::string LineText(std::size_t line) const;
     void ReplaceLine(std::size_t line, const std::string& text, long caretColumn);

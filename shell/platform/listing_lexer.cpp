@@ -91,9 +91,11 @@ void ListingLexer::styleText(int start, int end) {
         const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; });
         if (ascii) {
             ClassifyLine(utf8, spans_);
-            for (const StyledSpan& span : spans_) setStyling(static_cast<int>(span.length), static_cast<int>(span.style));
+            for (const StyledSpan& span : spans_)
+                setStyling(static_cast<int>(span.length), static_cast<int>(span.style));
         } else {
-            // The classifier counts the characters of the single-byte text, the editor the bytes of its UTF-8.
+            // The classifier counts the characters of the single-byte text, the
+            // editor the bytes of its UTF-8.
             ClassifyLine(Utf8ToCodePage(utf8), spans_);
             std::size_t at = 0;
             for (const StyledSpan& span : spans_) {

@@ -24,7 +24,8 @@ namespace {
 
 using Sci = QsciScintillaBase;
 
-// BZ +2, ADD, CALL -2 and a data segment: branches, labels and regions to work with.
+// BZ +2, ADD, CALL -2 and a data segment: branches, labels and regions to work
+// with.
 std::string ExampleListing() {
     GameSpec g;
     g.name = "ASSIST";
@@ -107,7 +108,8 @@ private slots:
         h.setText(QByteArray::fromStdString(listed.text));
         const std::size_t add = listed.LineHolding("ADD ");
         const std::int64_t mnemonic = listed.LineStart(add) + static_cast<std::int64_t>(listed.lines[add].find("ADD"));
-        const std::int64_t operand = listed.LineStart(add) + static_cast<std::int64_t>(listed.lines[add].find("r0,r0") + 3);
+        const std::int64_t operand =
+            listed.LineStart(add) + static_cast<std::int64_t>(listed.lines[add].find("r0,r0") + 3);
         h.placeCaret(operand);
         TypeText(h.editor(), QStringLiteral("zz"));  // overwrite: "r0,zz"
         Settle();
@@ -115,8 +117,9 @@ private slots:
         QVERIFY(IndicatorAt(h.editor(), EditorAssist::kLiveErrorIndicator, operand));
         QVERIFY(!IndicatorAt(h.editor(), EditorAssist::kLiveErrorIndicator, mnemonic));
         const QString tip = h.window->Assist()->ToolTipAt(add, static_cast<long>(operand));
-        QVERIFY2(tip.startsWith(QStringLiteral("Li:%1 Fehler: Ung\u00FCltiger Befehl").arg(add + 1, 6, 10, QChar(u'0'))),
-                 qPrintable(tip));
+        QVERIFY2(
+            tip.startsWith(QStringLiteral("Li:%1 Fehler: Ung\u00FCltiger Befehl").arg(add + 1, 6, 10, QChar(u'0'))),
+            qPrintable(tip));
         // The mark is no text: one character changed, the rest as it was.
         QCOMPARE(h.text().size(), static_cast<qsizetype>(listed.text.size()));
 
@@ -131,13 +134,16 @@ private slots:
         const Listed listed;
         h.setText(QByteArray::fromStdString(listed.text));
         const std::size_t branch = listed.LineHolding("LB:");
-        const std::int64_t name = listed.LineStart(branch) + static_cast<std::int64_t>(listed.lines[branch].find("LB:") + 3);
+        const std::int64_t name =
+            listed.LineStart(branch) + static_cast<std::int64_t>(listed.lines[branch].find("LB:") + 3);
         h.placeCaret(name);
         TypeText(h.editor(), QStringLiteral("ZZZZ"));
         Settle();
         h.window->Assist()->MarkUndefinedNow();  // what the pause after typing does
         QVERIFY(IndicatorAt(h.editor(), EditorAssist::kUndefinedIndicator, name));
-        QVERIFY(h.window->Assist()->ToolTipAt(branch, static_cast<long>(name)).contains(QStringLiteral("Label:ZZZZ NICHT DEFINIERT!")));
+        QVERIFY(h.window->Assist()
+                    ->ToolTipAt(branch, static_cast<long>(name))
+                    .contains(QStringLiteral("Label:ZZZZ NICHT DEFINIERT!")));
     }
 
     void compileMarksEveryFaultyLineAndF8WalksThemRoundTheEnd() {
@@ -149,14 +155,16 @@ private slots:
         const std::size_t second = listed.LineHolding("ADD ", first + 1);
         std::string text = listed.text;
         for (const std::size_t line : {first, second})
-            text.replace(static_cast<std::size_t>(listed.LineStart(line)) + listed.lines[line].find("r0,r0") + 3, 2, "zz");
+            text.replace(static_cast<std::size_t>(listed.LineStart(line)) + listed.lines[line].find("r0,r0") + 3, 2,
+                         "zz");
         h.setText(QByteArray::fromStdString(text));
         h.click(kCompileButtonId);
         Settle();
         MessageList* list = h.window->Messages();
         QCOMPARE(list->Count(), 2);
         for (const std::size_t line : {first, second})
-            QVERIFY(h.editor()->SendScintilla(Sci::SCI_MARKERGET, static_cast<unsigned long>(line)) & (1 << EditorAssist::kErrorMarker));
+            QVERIFY(h.editor()->SendScintilla(Sci::SCI_MARKERGET, static_cast<unsigned long>(line)) &
+                    (1 << EditorAssist::kErrorMarker));
 
         h.placeCaret(0);
         h.editor()->setFocus();
@@ -164,16 +172,30 @@ private slots:
             Qt::KeyboardModifiers mods;
             std::size_t line;
         };
-        const Step steps[] = {{Qt::NoModifier, first}, {Qt::NoModifier, second}, {Qt::NoModifier, first},
-                              {Qt::ShiftModifier, second}, {Qt::ShiftModifier, first}};
+        const Step steps[] = {{Qt::NoModifier, first},
+                              {Qt::NoModifier, second},
+                              {Qt::NoModifier, first},
+                              {Qt::ShiftModifier, second},
+                              {Qt::ShiftModifier, first}};
         for (const Step& step : steps) {
             Key(h, Qt::Key_F8, step.mods);
             QCOMPARE(CaretLine(h), step.line);
-            QCOMPARE(Latin1(list->SelectedEntry()).left(9), QStringLiteral("Li:%1").arg(step.line + 1, 6, 10, QChar(u'0')));
+            QCOMPARE(Latin1(list->SelectedEntry()).left(9),
+                     QStringLiteral("Li:%1").arg(step.line + 1, 6, 10, QChar(u'0')));
         }
         // Error navigation is a jump: Alt+Left goes back along it.
         Key(h, Qt::Key_Left, Qt::AltModifier);
         QCOMPARE(CaretLine(h), second);
+    }
+
+    void hoveringALabelDefinitionCountsTheBranchesReachingIt() {
+        WindowHarness h;
+        const Listed listed;
+        h.setText(QByteArray::fromStdString(listed.text));
+        const SourceMap map = BuildSourceMap(listed.text);
+        const std::size_t target = *FollowBranch(map, listed.LineHolding("BZ "));
+        const QString tip = h.window->Assist()->ToolTipAt(target, static_cast<long>(listed.LineStart(target)));
+        QVERIFY2(tip.contains(QStringLiteral("reached by %1 branch").arg(BranchCountTo(map, target))), qPrintable(tip));
     }
 
     void f1ShowsTheWordsFactsAsATooltip() {
@@ -262,8 +284,9 @@ private slots:
         for (int i = 0; i < list->Count(); ++i)
             if (ListedLineNumber(list->Entry(i)) == branch + 1) row = i;
         QVERIFY(row >= 0);
-        QCOMPARE(Latin1(list->Entry(row)), Latin1("Li:" + std::string(6 - std::to_string(branch + 1).size(), '0') +
-                                                  std::to_string(branch + 1) + " " + std::string(listed.lines[branch])));
+        QCOMPARE(Latin1(list->Entry(row)),
+                 Latin1("Li:" + std::string(6 - std::to_string(branch + 1).size(), '0') + std::to_string(branch + 1) +
+                        " " + std::string(listed.lines[branch])));
         const QRect rect = list->visualRect(list->model()->index(row, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
@@ -291,11 +314,19 @@ private slots:
         QCOMPARE(assist->ChartList()->model()->rowCount(), 1);
         QCOMPARE(h.text(), Latin1(listed.text));  // the chart never touches the text
         Key(h, Qt::Key_Return);
-        const std::string written = WithInstructionField(listed.lines[add], ChartEntryAt(FilterChart("8001").front()).text);
+        const std::string written =
+            WithInstructionField(listed.lines[add], ChartEntryAt(FilterChart("8001").front()).text);
         QCOMPARE(h.text().mid(listed.LineStart(add), static_cast<qsizetype>(written.size())), Latin1(written));
         QVERIFY(h.editor()->IsChanged());
         h.editor()->undo();
         QCOMPARE(h.text(), Latin1(listed.text));
+
+        // Escape in the chart goes back to the editor; the program stays.
+        assist->ChartFilter()->setFocus();
+        Key(h, Qt::Key_Escape);
+        QVERIFY(h.window->isVisible());
+        QVERIFY(!h.window->Shell().QuitRequested);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(h.editor()));
 
         // A data line is no place for an instruction.
         h.placeCaret(0);
@@ -326,7 +357,8 @@ private slots:
         QVERIFY(h.editor()->isListActive());
         Key(h, Qt::Key_Return);
         QVERIFY(!h.editor()->isListActive());
-        const std::string line = h.text().mid(listed.LineStart(add), static_cast<qsizetype>(listed.lines[add].size())).toStdString();
+        const std::string line =
+            h.text().mid(listed.LineStart(add), static_cast<qsizetype>(listed.lines[add].size())).toStdString();
         QCOMPARE(Latin1(line.substr(kInstructionFieldStart, 3)), QStringLiteral("ADD"));
         QCOMPARE(line.size(), listed.lines[add].size());
     }
@@ -341,9 +373,9 @@ private slots:
         const std::vector<Region> regions = ListRegions(listed.text, BuildSourceMap(listed.text));
         QListWidget* list = assist->RegionList();
         QCOMPARE(static_cast<std::size_t>(list->count()), regions.size());
-        const int code = static_cast<int>(std::find_if(regions.begin(), regions.end(), [](const Region& r) {
-                                              return r.kind == RegionKind::Code;
-                                          }) - regions.begin());
+        const int code = static_cast<int>(
+            std::find_if(regions.begin(), regions.end(), [](const Region& r) { return r.kind == RegionKind::Code; }) -
+            regions.begin());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(code)).center());
         Settle();
         QCOMPARE(CaretLine(h), regions[static_cast<std::size_t>(code)].firstLine);
