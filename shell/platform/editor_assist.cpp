@@ -221,6 +221,8 @@ void EditorAssist::OnModified(int position, int type, const char* text, int leng
     const bool insert = type & Sci::SC_MOD_BEFOREINSERT;
     const bool remove = type & Sci::SC_MOD_BEFOREDELETE;
     if (!insert && !remove) return;
+    // The whole text goes (a new file, the command list): so do the marks of its compile.
+    if (remove && position == 0 && length == editor_->SendScintilla(Sci::SCI_GETLENGTH)) textReplaced_ = true;
     const long first = editor_->SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
     const long last =
         remove ? editor_->SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position + length))
@@ -260,6 +262,10 @@ std::string EditorAssist::LineText(std::size_t line) const {
 void EditorAssist::Flush() {
     if (!pending_) return;
     pending_ = false;
+    if (textReplaced_) {
+        textReplaced_ = false;
+        ClearCompileMarks();
+    }
     const auto newCount = static_cast<std::size_t>(editor_->SendScintilla(Sci::SCI_GETLINECOUNT));
     const long delta = static_cast<long>(newCount) - static_cast<long>(oldCount_);
     const long oldFirst = std::clamp(pendFirst_, 0L, std::max(0L, static_cast<long>(oldCount_) - 1));
@@ -340,13 +346,18 @@ void EditorAssist::MarkUndefinedNow() {
 
 // ---- Compile errors ---------------------------------------------------------
 
-void EditorAssist::ShowCompileErrors() {
-    Flush();
+void EditorAssist::ClearCompileMarks() {
     editor_->SendScintilla(Sci::SCI_MARKERDELETEALL, static_cast<unsigned long>(kErrorMarker));
     const long length = editor_->SendScintilla(Sci::SCI_GETLENGTH);
     editor_->SendScintilla(Sci::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(kCompileErrorIndicator));
     editor_->SendScintilla(Sci::SCI_INDICATORCLEARRANGE, 0UL, length);
     compileMarks_.clear();
+    editor_->setMarginWidth(kMarkerMargin, 0);
+}
+
+void EditorAssist::ShowCompileErrors() {
+    Flush();
+    ClearCompileMarks();
     const long lines = editor_->SendScintilla(Sci::SCI_GETLINECOUNT);
     for (int row = 0; row < messages_->Count(); ++row) {
         const std::string& entry = messages_->Entry(row);

@@ -95,6 +95,7 @@ protected:
 
 private:
     void OnModified(int position, int type, const char* text, int length);
+    void ClearCompileMarks();
     void RebuildMap();
     void EnsureMap();
     void CheckLines(std::size_t first, std::size_t last);
@@ -116,6 +117,7 @@ private:
     SourceMap map_;
     bool mapValid_ = false;
     bool pending_ = false;
+    bool textReplaced_ = false;
     long pendFirst_ = 0, pendLastOld_ = 0, pendShift_ = 0;
     std::size_t oldCount_ = 0;
     QTimer* undefinedTimer_;

@@ -186,6 +186,38 @@ private slots:
         // Error navigation is a jump: Alt+Left goes back along it.
         Key(h, Qt::Key_Left, Qt::AltModifier);
         QCOMPARE(CaretLine(h), second);
+
+        // A new text brings none of the old marks.
+        h.setText(QByteArray::fromStdString(listed.text));
+        Settle();
+        QCOMPARE(h.editor()->SendScintilla(Sci::SCI_MARKERNEXT, 0UL, 1L << EditorAssist::kErrorMarker), -1L);
+        QVERIFY(!IndicatorAt(h.editor(), EditorAssist::kCompileErrorIndicator, listed.LineStart(first) + 40));
+        h.placeCaret(0);
+        Key(h, Qt::Key_F8);
+        QCOMPARE(CaretLine(h), std::size_t{0});
+    }
+
+    void aLongListingIsColouredWhereverTheViewGoes() {
+        WindowHarness h;
+        const Listed listed;
+        const std::size_t add = listed.LineHolding("ADD ");
+        std::string text;
+        for (int i = 0; i < 3000; ++i) text += std::string(listed.lines[add]) + "\r\n";
+        h.setText(QByteArray::fromStdString(text));
+        const auto lineLength = static_cast<std::int64_t>(listed.lines[add].size() + 2);
+        const auto mnemonic = static_cast<std::int64_t>(listed.lines[add].find("ADD"));
+        struct Row {
+            std::int64_t line;
+        };
+        // The end first, then back up to the middle: both styled, the lines between never asked for.
+        for (const Row row : {Row{2990}, Row{1500}, Row{40}}) {
+            h.editor()->SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(row.line));
+            h.editor()->viewport()->repaint();
+            Settle();
+            const std::int64_t at = row.line * lineLength + mnemonic;
+            QCOMPARE(static_cast<int>(h.editor()->SendScintilla(Sci::SCI_GETSTYLEAT, static_cast<unsigned long>(at))),
+                     static_cast<int>(LineStyle::Mnemonic));
+        }
     }
 
     void hoveringALabelDefinitionCountsTheBranchesReachingIt() {
