@@ -114,7 +114,8 @@ EditorAssist::EditorAssist(QWidget* window, SourceEditor* editor, MessageList* m
                 OnModified(position, type, text, length);
             });
     connect(editor_, &QsciScintillaBase::SCN_DWELLSTART, this, [this](int position, int x, int y) {
-        if (position < 0) return;
+        // Nothing over an open menu or list.
+        if (position < 0 || QApplication::activePopupWidget() || editor_->isListActive()) return;
         ShowHelp(position, editor_->viewport()->mapToGlobal(QPoint(x, y + 12)));
     });
     connect(editor_, &QsciScintillaBase::SCN_DWELLEND, this, [](int, int, int) { QToolTip::hideText(); });
@@ -465,6 +466,7 @@ void EditorAssist::SetColours(bool on) { lexer_->SetPlainBlack(!on); }
 bool EditorAssist::Colours() const { return !lexer_->PlainBlack(); }
 
 void EditorAssist::ContextMenu(const QPoint& at) {
+    QToolTip::hideText();
     QMenu* menu = editor_->createStandardContextMenu();
     menu->addSeparator();
     QAction* plain = menu->addAction(QStringLiteral("Plain black text"));
@@ -474,7 +476,7 @@ void EditorAssist::ContextMenu(const QPoint& at) {
     menu->addAction(QStringLiteral("Instruction help\tF1"), this, &EditorAssist::ShowHelpAtCaret);
     menu->addAction(QStringLiteral("Follow branch\tF2"), this, &EditorAssist::FollowBranch);
     menu->addAction(QStringLiteral("Who branches here\tCtrl+Shift+U"), this, &EditorAssist::ListReferences);
-    menu->addAction(QStringLiteral("Go to\xE2\x80\xA6\tCtrl+G"), this, &EditorAssist::ShowGoTo);
+    menu->addAction(QStringLiteral("Go to\u2026\tCtrl+G"), this, &EditorAssist::ShowGoTo);
     menu->addAction(QStringLiteral("Instruction chart\tCtrl+I"), this, &EditorAssist::ToggleChart);
     menu->addAction(QStringLiteral("Regions\tCtrl+R"), this, &EditorAssist::ToggleRegions);
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -588,6 +590,12 @@ bool EditorAssist::OwnsKey(QWidget* widget, const QKeyEvent* key) const {
 }
 
 bool EditorAssist::eventFilter(QObject* watched, QEvent* event) {
+    // The go-to field is a passing question: it goes when the user turns elsewhere.
+    if (watched == goToField_ && event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) goToBar_->hide();
+        return false;
+    }
     if (event->type() != QEvent::KeyPress) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Escape) {
