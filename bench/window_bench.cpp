@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
@@ -16,7 +17,6 @@
 #include "shell/platform/editor_assist.h"
 #include "shell/platform/main_window.h"
 #include "shell/platform/source_editor.h"
-#include <QLineEdit>
 #include "shell/window_layout.h"
 
 namespace {
