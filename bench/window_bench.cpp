@@ -100,8 +100,9 @@ void BM_FollowBranch(benchmark::State& state) {
     OpenWindow open;
     tessaly::EditorAssist* assist = open.window.Assist();
     const tessaly::SourceMap& map = assist->Map();
-    std::size_t branch = map.lines.size() / 2;
+    std::size_t branch = 30000;  // in the middle of the code, which comes first
     while (branch < map.lines.size() && !tessaly::FollowBranch(map, branch)) ++branch;
+    if (branch == map.lines.size()) state.SkipWithError("no branch to follow");
     for (auto _ : state) {
         open.window.Editor()->PlaceCaret(open.window.Editor()->LineStartAt(0));
         assist->GoTo(QString::number(branch + 1));
@@ -115,8 +116,10 @@ void BM_References(benchmark::State& state) {
     OpenWindow open;
     tessaly::EditorAssist* assist = open.window.Assist();
     const tessaly::SourceMap& map = assist->Map();
-    std::size_t labelled = map.lines.size() / 2;
+    std::size_t labelled = 30000;
     while (labelled < map.lines.size() && tessaly::BranchCountTo(map, labelled) == 0) ++labelled;
+    if (labelled == map.lines.size()) state.SkipWithError("no line that branches reach");
+    state.counters["branches"] = static_cast<double>(tessaly::BranchCountTo(map, labelled));
     assist->GoTo(QString::number(labelled + 1));
     for (auto _ : state) {
         assist->ListReferences();
