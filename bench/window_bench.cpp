@@ -1,10 +1,12 @@
 // The desktop window at work on the 16 MiB benchmark game, on Qt's offscreen
-// platform: opening it (listing, editor text, previews), one typed key in its
-// listing, and "Compile RKP" from the window.
+// platform: opening it (listing, editor text, previews, colours), one typed key
+// in its listing with the line checks, go-to, follow and references, a key in
+// the instruction chart's filter, and "Compile RKP" from the window.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include "rkp/picture_import.h"
 #include "shell/commands.h"
 #include "shell/platform/listing_commands.h"
+#include "shell/platform/editor_assist.h"
 #include "shell/platform/main_window.h"
 #include "asm/assembler.h"
 #include "shell/platform/source_editor.h"
@@ -54,6 +57,8 @@ struct OpenWindow {
         window.Start();
         window.OpenFile(QString::fromStdString(BigGame().string()));
         QCoreApplication::processEvents();
+        // The assembler's view of the lines, as the first pause after opening leaves it.
+        window.Assist()->Map();
     }
 };
 
@@ -83,6 +88,63 @@ void BM_KeyInBigListing(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_KeyInBigListing)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// The navigation keys' work on the big listing, from the key to the caret on its line.
+void BM_GoToLastWord(benchmark::State& state) {
+    OpenWindow open;
+    tessaly::EditorAssist* assist = open.window.Assist();
+    for (auto _ : state) {
+        if (!assist->GoTo(QStringLiteral("=FFFF"))) state.SkipWithError("no such word");
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_GoToLastWord)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_FollowBranch(benchmark::State& state) {
+    OpenWindow open;
+    tessaly::EditorAssist* assist = open.window.Assist();
+    const tessaly::SourceMap& map = assist->Map();
+    std::size_t branch = 30000;  // in the middle of the code, which comes first
+    while (branch < map.lines.size() && !tessaly::FollowBranch(map, branch)) ++branch;
+    if (branch == map.lines.size()) state.SkipWithError("no branch to follow");
+    for (auto _ : state) {
+        open.window.Editor()->PlaceCaret(open.window.Editor()->LineStartAt(0));
+        assist->GoTo(QString::number(branch + 1));
+        assist->FollowBranch();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_FollowBranch)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_References(benchmark::State& state) {
+    OpenWindow open;
+    tessaly::EditorAssist* assist = open.window.Assist();
+    const tessaly::SourceMap& map = assist->Map();
+    std::size_t labelled = 30000;
+    while (labelled < map.lines.size() && tessaly::BranchCountTo(map, labelled) == 0) ++labelled;
+    if (labelled == map.lines.size()) state.SkipWithError("no line that branches reach");
+    state.counters["branches"] = static_cast<double>(tessaly::BranchCountTo(map, labelled));
+    assist->GoTo(QString::number(labelled + 1));
+    for (auto _ : state) {
+        assist->ListReferences();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_References)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// One key typed into the chart's filter: all texts filtered and the list shown.
+void BM_ChartFilterKey(benchmark::State& state) {
+    OpenWindow open;
+    tessaly::EditorAssist* assist = open.window.Assist();
+    assist->ToggleChart();
+    QCoreApplication::processEvents();
+    int typed = 0;
+    for (auto _ : state) {
+        assist->ChartFilter()->setText(typed++ % 2 ? QStringLiteral("add r1") : QStringLiteral("add r"));
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_ChartFilterKey)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 void BM_CompileFromWindow(benchmark::State& state) {
     OpenWindow open;

@@ -101,11 +101,9 @@ void ListingCommands::AttachPreview(QWidget* preview, PictureSlot slot) {
     preview->installEventFilter(this);
 }
 
-void ListingCommands::AttachEditorMenu() {
-    editor_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(editor_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        EditorMenu()->popup(editor_->mapToGlobal(at));
-    });
+void ListingCommands::AddEditorActions(QMenu* menu) {
+    menu->addSeparator();
+    menu->addAction(QString::fromUtf8(kCompareWithText), this, [this] { CompareWith(); });
 }
 
 bool ListingCommands::IsPictureDrop(QObject* watched, QEvent* event) {
@@ -119,15 +117,6 @@ QMenu* ListingCommands::PreviewMenu(PictureSlot slot, QWidget* parent) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(QString::fromUtf8(kExportPngText), this, [this, slot] { ExportPicture(slot); });
     menu->addAction(QString::fromUtf8(kImportPngText), this, [this, slot] { ImportPicture(slot); });
-    return menu;
-}
-
-QMenu* ListingCommands::EditorMenu() {
-    QMenu* menu = editor_->createStandardContextMenu();
-    if (!menu) menu = new QMenu(editor_);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addSeparator();
-    menu->addAction(QString::fromUtf8(kCompareWithText), this, [this] { CompareWith(); });
     return menu;
 }
 

@@ -33,14 +33,13 @@ public:
 
     // Gives a preview its menu, its click and its drop.
     void AttachPreview(QWidget* preview, PictureSlot slot);
-    // Adds "Compare with…" to the editor's own context menu.
-    void AttachEditorMenu();
+    // Adds "Compare with…" to an editor context menu.
+    void AddEditorActions(QMenu* menu);
     // For the window's drop filter: a PNG file dragged over a preview is the
     // preview's to take, not a file to open.
     static bool IsPictureDrop(QObject* watched, QEvent* event);
 
     QMenu* PreviewMenu(PictureSlot slot, QWidget* parent);
-    QMenu* EditorMenu();
 
     void ExportPicture(PictureSlot slot);
     void ImportPicture(PictureSlot slot);

@@ -27,6 +27,7 @@
 #include "shell/platform/code_page_text.h"
 #include "shell/platform/key_map.h"
 #include "shell/platform/listing_commands.h"
+#include "shell/platform/editor_assist.h"
 #include "shell/platform/message_list.h"
 #include "shell/platform/preview_picture.h"
 #include "shell/platform/search_field.h"
@@ -135,7 +136,9 @@ MainWindow::MainWindow(Platform platform, QWidget* parent)
                      [this](EditingMode mode) { searchField_->ShowCaretShape(mode); }};
     listingCommands_ = new ListingCommands(this, platform_, editor_, messageList_,
                                            [this](ByteView game) { RedrawPreviews(game); });
-    listingCommands_->AttachEditorMenu();
+    assist_ = new EditorAssist(this, editor_, messageList_);
+    connect(assist_, &EditorAssist::layoutChanged, this, &MainWindow::LayoutControls);
+    assist_->extendContextMenu = [this](QMenu* menu) { listingCommands_->AddEditorActions(menu); };
     CreateShortcuts();
     LayoutControls();
     messageList_->Clear();
@@ -227,6 +230,7 @@ void MainWindow::LayoutControls() {
         const PixelRect r = ControlRectForClientSize(row, units_, width(), height());
         controls_[row.id]->setGeometry(r.x, r.y, r.width, r.height);
     }
+    if (assist_) assist_->PlaceBeside(editor_);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -265,6 +269,7 @@ void MainWindow::CreateShortcuts() {
     controls_[kSearchButtonId]->setToolTip(QStringLiteral("Search Keywords (") + findText +
                                            QStringLiteral(" goes to the search field)"));
     controls_[kCommandListButtonId]->setToolTip(QStringLiteral("Every legal instruction text"));
+    AddAssistShortcuts(this, assist_);
 }
 
 // ---- Changes and captions -----------------------------------------------------
@@ -374,6 +379,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool MainWindow::FilterKeyPress(QWidget* widget, QKeyEvent* key) {
+    if (assist_->OwnsKey(widget, key)) return false;
     const bool ctrl = key->modifiers() & Qt::ControlModifier;
     const bool shift = key->modifiers() & Qt::ShiftModifier;
     const KeyCode keyCode = KeyCodeOf(key);
@@ -539,6 +545,7 @@ void MainWindow::CompileSource() {
     // Where the game went, for the success entry's tooltip.
     messageList_->SetToolTip(std::string(kCompileSuccessMessage),
                              QFileInfo(QString::fromStdString(output.string())).absoluteFilePath());
+    assist_->ShowCompileErrors();
 }
 
 void MainWindow::SearchKeywords() {
@@ -557,6 +564,7 @@ void MainWindow::ShowCommandList() {
 }
 
 void MainWindow::JumpToListedLine() {
+    assist_->NoteJumpFrom();
     const std::uint64_t line = ListedLineNumber(messageList_->SelectedEntry());
     const std::uint64_t position = LineStartPosition(editor_->SourceText(), line);
     shell_.FocusFieldId = TextFieldId::SourceEditor;

@@ -23,6 +23,7 @@ class QKeyEvent;
 namespace tessaly {
 
 class ListingCommands;
+class EditorAssist;
 class MessageList;
 class PreviewPicture;
 class SearchField;
@@ -63,6 +64,7 @@ public:
     SourceEditor* Editor() const { return editor_; }
     SearchField* Search() const { return searchField_; }
     MessageList* Messages() const { return messageList_; }
+    EditorAssist* Assist() const { return assist_; }
     QLabel* LineLabel() const { return lineLabel_; }
     QLabel* ColumnLabel() const { return columnLabel_; }
     PreviewPicture* Preview(int id) const;
@@ -130,6 +132,7 @@ private:
     CaretFieldAccess searchAccess_;
     QLineEdit* focusSink_ = nullptr;
     SourceEditor* editor_ = nullptr;
+    EditorAssist* assist_ = nullptr;
     SearchField* searchField_ = nullptr;
     MessageList* messageList_ = nullptr;
     QLabel* lineLabel_ = nullptr;
