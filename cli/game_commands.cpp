@@ -7,8 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "asm/assembler.h"
 #include "asm/verify.h"
 #include "cli/images_command.h"
+#include "isa/hex_digits.h"
 #include "isa/opcode_table.h"
 #include "rkp/game_info.h"
 #include "rkp/code_page.h"
@@ -106,10 +108,9 @@ int RunOpcodes(bool byWord, const Streams& io) {
     const OpcodeTables& t = Opcodes();
     std::string out;
     if (byWord) {
-        static constexpr char kHex[] = "0123456789ABCDEF";
         out.reserve(65536 * 36);
         for (int w = 0; w < kWordCount; ++w) {
-            for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(w >> shift) & 15];
+            for (int shift = 12; shift >= 0; shift -= 4) out += HexDigit(static_cast<unsigned>(w >> shift));
             out += ' ';
             out += OpcodeTable(t, static_cast<std::uint16_t>(w));
             out += '\n';
@@ -253,7 +254,7 @@ int RunAsm(const std::string& source, const std::string& output, const Streams& 
             written = WriteFileAtomically(output, result.image, &writeError);
         }
         InsertSorted(messages, written ? std::string(kCompileSuccessMessage)
-                                       : "Fehler: " + output + " konnte nicht gespeichert werden -> ABBRUCH");
+                                       : NotSavedMessage(output));
     }
     for (const std::string& m : messages) io.err << Cp1252ToUtf8(m) << "\n";
     if (!writeError.empty()) io.err << FaultLine(output, writeError);
@@ -266,18 +267,20 @@ int RunImages(const std::vector<std::string>& games, const std::string& dir, con
         Complain(io.err, dir, "images go into a folder, not to standard output");
         return 1;
     }
-    if (games.size() == 1) return RunImagesCommand(games[0], dir);
-    // One folder per game. Run one after the other: the image writer reports
-    // straight to standard error, and its messages must stay in order.
+    if (games.size() == 1) return RunImagesCommand(games[0], dir, io);
+    // One folder per game.
     std::vector<FileResult> results(games.size());
     const std::vector<std::string> names = OutputNamesIn(dir, games, "", results);
-    int worst = 0;
-    for (std::size_t i = 0; i < games.size(); ++i) {
-        io.err << results[i].err;
-        io.err.flush();
-        worst = std::max(worst, names[i].empty() ? 1 : RunImagesCommand(games[i], names[i]));
-    }
-    return worst;
+    std::vector<FileResult> done = RunForEachFile(games, [&](std::size_t i, const std::string& path) {
+        if (names[i].empty()) return results[i];
+        std::ostringstream out, err;
+        FileResult r;
+        r.status = RunImagesCommand(path, names[i], Streams{out, err});
+        r.out = out.str();
+        r.err = err.str();
+        return r;
+    });
+    return PrintInOrder(games, done, io);
 }
 
 }  // namespace tessaly::cli

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <ostream>
 
-#include "asm/assembler.h"
+#include "asm/file_io.h"
 #include "cli/cli_support.h"
 #include "rkp/patch.h"
 #include "rkp/text_format.h"
@@ -31,7 +31,7 @@ bool Write(const std::string& path, ByteView bytes, const cli::Streams& io) {
 }
 
 // The file's bytes, or its fault reported and nothing.
-std::unique_ptr<cli::MappedBytes> Read(const std::string& path, const cli::Streams& io) {
+std::unique_ptr<FileBytes> Read(const std::string& path, const cli::Streams& io) {
     std::string reason;
     auto file = cli::OpenFile(path, reason);
     if (!file) cli::Complain(io.err, path, reason);

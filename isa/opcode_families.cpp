@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "isa/hex_digits.h"
+
 namespace tessaly {
 namespace {
 
@@ -82,8 +84,6 @@ constexpr std::array<MemRow, 16> kMemory = {{
     {"STU", "LDU", MemForm::Step, MemForm::Step, ",-1"},
 }};
 
-constexpr char kHex[] = "0123456789ABCDEF";
-
 // A text under construction in one OpcodeTable slot.
 struct Text {
     char s[kOpcodeSlot];
@@ -112,11 +112,11 @@ struct Text {
     Text& C(int n) { return Add(kControlRegisters[static_cast<std::size_t>(n)]); }
     Text& S(int f) { return f < 8 ? Ch('+').Dec(f) : Ch('-').Dec(16 - f); }
     Text& D(int f) { return Ch(static_cast<char>('0' + f / 10)).Ch(static_cast<char>('0' + f % 10)); }
-    Text& X(int v) { return Ch('#').Ch(kHex[v >> 4]).Ch(kHex[v & 15]).Ch('H'); }
+    Text& X(int v) { return Ch('#').Ch(HexDigit(v >> 4)).Ch(HexDigit(v)).Ch('H'); }
     Text& N(int f, bool letterWithoutH) {
         Ch('#');
         if (f < 10) return Ch(static_cast<char>('0' + f)).Ch('H');
-        Ch('0').Ch(kHex[f]);
+        Ch('0').Ch(HexDigit(f));
         return letterWithoutH ? *this : Ch('H');
     }
     Text& O(int v) {

@@ -2,10 +2,11 @@
 
 #include <cstdio>
 
+#include "isa/hex_digits.h"
+
 namespace tessaly {
 namespace {
 
-constexpr char kHex[] = "0123456789ABCDEF";
 constexpr std::size_t kOffsetDigits = 8;
 constexpr std::size_t kKindColumn = 20;  // 0-based: "DATA]" in columns 21-25
 constexpr std::string_view kDataMark = "DATA]";
@@ -72,8 +73,8 @@ bool RewriteDataLines(std::string_view listing, std::uint64_t offset, ByteView b
             std::string rewritten(line);
             for (std::uint64_t i = next - lineOffset; i < count && next < end; ++i, ++next) {
                 const std::uint8_t b = bytes[next - offset];
-                rewritten[digits + 2 * i] = kHex[b >> 4];
-                rewritten[digits + 2 * i + 1] = kHex[b & 15];
+                rewritten[digits + 2 * i] = HexDigit(b >> 4);
+                rewritten[digits + 2 * i + 1] = HexDigit(b);
             }
             edit.text += rewritten;
             editEnd = lineNumber + 1;
