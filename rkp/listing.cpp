@@ -12,6 +12,7 @@
 #include "isa/hex_digits.h"
 #include "isa/opcode_table.h"
 #include "rkp/label_pass.h"
+#include "rkp/listing_columns.h"
 
 namespace tessaly {
 namespace {
@@ -23,7 +24,7 @@ constexpr std::string_view kIcon = "ICON-DATA                     ";
 constexpr std::string_view kEnd = "END_OF_FILE_'ROCK'  ADR:009CH ";
 constexpr std::uint64_t kSegmentSlice = 32;
 
-constexpr std::uint64_t kPrefixWidth = 20;
+constexpr std::uint64_t kPrefixWidth = kKindColumn.at;
 constexpr std::uint64_t CodeLineLength(std::uint64_t n) { return kPrefixWidth + 5 + 8 + 30 + 3 + 2 * n + 3 + 2; }
 constexpr std::uint64_t DataLineLength(std::uint64_t n) { return kPrefixWidth + 5 + 8 + 30 + 3 + 2 * n + 3 + 2; }
 
@@ -224,10 +225,10 @@ struct WriteSink {
     LineBuffer& out;
 
     static char* Prefix(char* line, std::uint64_t offset) {
-        PutDecimal8(line, offset);
-        std::memcpy(line + 8, " = ", 3);
-        PutHex6(line + 11, offset);
-        std::memcpy(line + 17, "] =", 3);
+        PutDecimal8(line + kDecimalOffsetColumn.at, offset);
+        std::memcpy(line + kDecimalOffsetColumn.at + kDecimalOffsetColumn.width, " = ", 3);
+        PutHex6(line + kHexOffsetColumn.at, offset);
+        std::memcpy(line + kHexOffsetColumn.at + kHexOffsetColumn.width, "] =", 3);
         return line + kPrefixWidth;
     }
 

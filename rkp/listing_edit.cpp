@@ -3,12 +3,12 @@
 #include <cstdio>
 
 #include "isa/hex_digits.h"
+#include "rkp/listing_columns.h"
 
 namespace tessaly {
 namespace {
 
-constexpr std::size_t kOffsetDigits = 8;
-constexpr std::size_t kKindColumn = 20;  // 0-based: "DATA]" in columns 21-25
+constexpr std::size_t kOffsetDigits = kDecimalOffsetColumn.width;
 constexpr std::string_view kDataMark = "DATA]";
 
 // The line's offset column, or false when it is not eight decimal digits.
@@ -26,7 +26,7 @@ bool LineOffset(std::string_view line, std::uint64_t& offset) {
 // Where the hex digits of a data line begin and how many bytes it holds:
 // the digits after the first "&H", up to the blanks at the end.
 bool DataDigits(std::string_view line, std::size_t& first, std::uint64_t& count) {
-    if (line.size() < kKindColumn + kDataMark.size() || line.substr(kKindColumn, kDataMark.size()) != kDataMark)
+    if (line.size() < kKindColumn.at + kDataMark.size() || ListingField(line, kKindColumn) != kDataMark)
         return false;
     const std::size_t amp = line.find("&H");
     if (amp == std::string_view::npos) return false;
