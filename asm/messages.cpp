@@ -27,14 +27,16 @@ std::string BranchTooFarMessage(std::uint64_t lineNumber, std::string_view name,
     char signedDistance[32];
     std::snprintf(signedDistance, sizeof signedDistance, "%c%04lld", distance < 0 ? '-' : '+',
                   static_cast<long long>(distance < 0 ? -distance : distance));
-    return LineTag(lineNumber) + " Label:" + std::string(name) + "(" + signedDistance + ") ADRESSFEHLER! MAX: " +
-           std::string(range);
+    return LineTag(lineNumber) + " Label:" + std::string(name) + "(" + signedDistance +
+           ") ADRESSFEHLER! MAX: " + std::string(range);
 }
 
 std::string InvalidInstructionText(std::uint64_t lineNumber, std::string_view mnemonic, std::string_view first,
                                    std::string_view second) {
-    return LineTag(lineNumber) + " Fehler: Ung\xFC" "ltiger Befehl #" + std::string(mnemonic) + "#" +
-           std::string(first) + "#" + std::string(second) + "#";
+    return LineTag(lineNumber) +
+           " Fehler: Ung\xFC"
+           "ltiger Befehl #" +
+           std::string(mnemonic) + "#" + std::string(first) + "#" + std::string(second) + "#";
 }
 
 std::string NotSavedMessage(std::string_view path) {

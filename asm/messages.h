@@ -13,7 +13,10 @@ inline constexpr std::string_view kCompileSuccessMessage = "Programm erfolgreich
 inline constexpr std::string_view kProgramTooLargeText = "Fehler: Programm zu gross (max. 50000000 Bytes) -> ABBRUCH";
 inline constexpr std::string_view kTooManyLabelsText = "Fehler: Zu viele Labels (max. 65535) -> ABBRUCH";
 inline constexpr std::string_view kSourceTooLongMessage = "Fehler: Quelltext zu lang (max. 1000000 Zeilen) -> ABBRUCH";
-inline constexpr std::string_view kHeaderLengthText = "Fehler: Ung\xFC" "ltige HEADER-L\xE4" "nge (160 Bytes) -> ABBRUCH";
+inline constexpr std::string_view kHeaderLengthText =
+    "Fehler: Ung\xFC"
+    "ltige HEADER-L\xE4"
+    "nge (160 Bytes) -> ABBRUCH";
 inline constexpr std::string_view kEndMarkText =
     "Fehler: END_OF_FILE_'ROCK' ADR:009CH &H524F434B fehlt/falsch -> ABBRUCH";
 
