@@ -37,6 +37,20 @@ std::unique_ptr<FileBytes> OpenGame(const std::string& path, std::string& reason
     return game;
 }
 
+std::unique_ptr<FileBytes> ReadFileOrComplain(const std::string& path, const Streams& io) {
+    std::string reason;
+    auto file = OpenFile(path, reason);
+    if (!file) Complain(io.err, path, reason);
+    return file;
+}
+
+std::unique_ptr<FileBytes> ReadGameOrComplain(const std::string& path, const Streams& io) {
+    std::string reason;
+    auto game = OpenGame(path, reason);
+    if (!game) Complain(io.err, path, reason);
+    return game;
+}
+
 int WriteOutput(const std::string& path, const std::function<bool(const WritePiece&)>& produce, const Streams& io) {
     if (path.empty() || path == kStandardOutput) {
         bool ok = produce([&](ByteView piece) {

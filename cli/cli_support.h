@@ -33,6 +33,10 @@ inline constexpr std::string_view kNoMemory = "not enough memory for this file";
 std::unique_ptr<FileBytes> OpenFile(const std::string& path, std::string& reason);
 // As OpenFile, and the file must carry the game signature.
 std::unique_ptr<FileBytes> OpenGame(const std::string& path, std::string& reason);
+// OpenFile and OpenGame for a command that stops at the first fault: the
+// fault goes to io.err under the path.
+std::unique_ptr<FileBytes> ReadFileOrComplain(const std::string& path, const Streams& io);
+std::unique_ptr<FileBytes> ReadGameOrComplain(const std::string& path, const Streams& io);
 
 // Writes what produce hands over to path (atomically) or, for "-", to
 // standard output. Reports a failure under the path; returns 0 or 1.

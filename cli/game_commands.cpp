@@ -138,12 +138,8 @@ int RunDisasm(const std::vector<std::string>& games, const std::string& output, 
             to);
     };
     if (games.size() == 1) {
-        std::string reason;
-        auto game = OpenGame(games[0], reason);
-        if (!game) {
-            Complain(io.err, games[0], reason);
-            return 1;
-        }
+        auto game = ReadGameOrComplain(games[0], io);
+        if (!game) return 1;
         return writeListing(game->view(), output, io);
     }
 
@@ -222,12 +218,8 @@ int RunAsm(const std::string& source, const std::string& output, const Streams& 
         Complain(io.err, output, "a game file is not written to a terminal");
         return 1;
     }
-    std::string reason;
-    auto file = OpenFile(source, reason);
-    if (!file) {
-        Complain(io.err, source, reason);
-        return 1;
-    }
+    auto file = ReadFileOrComplain(source, io);
+    if (!file) return 1;
     std::string_view text(reinterpret_cast<const char*>(file->view().data()), file->view().size());
     std::string expanded;
     if (text.find('\t') != std::string_view::npos) {

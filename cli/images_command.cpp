@@ -21,21 +21,6 @@ namespace {
 // Larger images are cut where the file ends (see ExportImages).
 constexpr std::uint64_t kLargestUncutImage = 16u << 20;
 
-// The whole file, or its fault reported and nothing.
-std::unique_ptr<FileBytes> ReadBytes(const std::string& path, const cli::Streams& io) {
-    std::string reason;
-    auto file = cli::OpenFile(path, reason);
-    if (!file) cli::Complain(io.err, path, reason);
-    return file;
-}
-
-std::unique_ptr<FileBytes> ReadGameFile(const std::string& path, const cli::Streams& io) {
-    std::string reason;
-    auto game = cli::OpenGame(path, reason);
-    if (!game) cli::Complain(io.err, path, reason);
-    return game;
-}
-
 bool WritePng(const std::filesystem::path& target, const RgbaImage& image, const cli::Streams& io) {
     Bytes png;
     std::string error;
@@ -104,7 +89,7 @@ bool CollectJobs(const ImagesOptions& options, std::vector<ImportJob>& jobs, con
 int ImportImages(const ImagesOptions& options, const cli::Streams& io) {
     std::vector<ImportJob> jobs;
     if (!CollectJobs(options, jobs, io)) return 1;
-    const auto gameFile = ReadGameFile(options.game, io);
+    const auto gameFile = cli::ReadGameOrComplain(options.game, io);
     if (!gameFile) return 1;
     const ByteView game = gameFile->view();
 
@@ -119,7 +104,7 @@ int ImportImages(const ImagesOptions& options, const cli::Streams& io) {
             refused = true;
             continue;
         }
-        const auto png = ReadBytes(job.path, io);
+        const auto png = cli::ReadFileOrComplain(job.path, io);
         if (!png) {
             refused = true;
             continue;
@@ -195,7 +180,7 @@ int RunImagesCommand(const ImagesOptions& options, const cli::Streams& io) {
 }
 
 int RunImagesCommand(const std::string& gamePath, const std::string& outDir, const cli::Streams& io) {
-    const auto game = ReadGameFile(gamePath, io);
+    const auto game = cli::ReadGameOrComplain(gamePath, io);
     if (!game) return 1;
     const ByteView file = game->view();
     std::error_code ec;
