@@ -11,6 +11,7 @@
 #include "asm/operand_index.h"
 #include "isa/branch_forms.h"
 #include "isa/command_index.h"
+#include "isa/hex_digits.h"
 #include "isa/opcode_table.h"
 #include "rkp/code_page.h"
 
@@ -44,30 +45,6 @@ std::size_t FindNoCase(std::string_view hay, std::string_view needle, std::size_
     for (std::size_t i = from; i + needle.size() <= hay.size(); ++i)
         if (matchesAt(i)) return i;
     return std::string_view::npos;
-}
-
-// Digit values by character, -1 for anything that is not a hexadecimal digit.
-constexpr std::array<std::int8_t, 256> kHexDigitValue = [] {
-    std::array<std::int8_t, 256> v{};
-    v.fill(-1);
-    for (int c = '0'; c <= '9'; ++c) v[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - '0');
-    for (int c = 'A'; c <= 'F'; ++c) v[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'A' + 10);
-    for (int c = 'a'; c <= 'f'; ++c) v[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'a' + 10);
-    return v;
-}();
-
-int HexValue(char c) { return kHexDigitValue[static_cast<unsigned char>(c)]; }
-
-// The value of the hexadecimal digits at the start of text, stopping at the
-// first other character.
-std::uint32_t HexPrefixValue(std::string_view text) {
-    std::uint32_t value = 0;
-    for (char c : text) {
-        int d = HexValue(c);
-        if (d < 0) break;
-        value = value * 16 + static_cast<std::uint32_t>(d);
-    }
-    return value;
 }
 
 // floor(a / 2) also for negative a.

@@ -5,36 +5,19 @@
 
 #include "asm/assembler.h"
 #include "asm/line_style.h"
+#include "isa/hex_digits.h"
 #include "rkp/code_page.h"
 #include "rkp/rkp_format.h"
 
 namespace tessaly {
 namespace {
 
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-// The value of the hex digits at the start of text (the assembler's reading of "ADR:").
-std::uint32_t HexPrefix(std::string_view text) {
-    std::uint32_t v = 0;
-    for (char c : text) {
-        int d = HexDigitValue(c);
-        if (d < 0) break;
-        v = v * 16 + static_cast<std::uint32_t>(d);
-    }
-    return v;
-}
-
 // All of text is 1 to maxDigits hex digits.
 std::optional<std::uint64_t> WholeHex(std::string_view text, std::size_t maxDigits) {
     if (text.empty() || text.size() > maxDigits) return std::nullopt;
     std::uint64_t v = 0;
     for (char c : text) {
-        int d = HexDigitValue(c);
+        int d = HexValue(c);
         if (d < 0) return std::nullopt;
         v = v * 16 + static_cast<std::uint64_t>(d);
     }
@@ -84,7 +67,7 @@ LineFacts ReadLineFacts(std::string_view line) {
         for (std::size_t i = 0; i + 4 <= line.size(); ++i) {
             if (UpperAscii(line[i]) == 'A' && UpperAscii(line[i + 1]) == 'D' && UpperAscii(line[i + 2]) == 'R' &&
                 line[i + 3] == ':') {
-                f.adrField = static_cast<std::uint16_t>(HexPrefix(line.substr(i + 4, 4)));
+                f.adrField = static_cast<std::uint16_t>(HexPrefixValue(line.substr(i + 4, 4)));
                 break;
             }
         }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace tessaly {
 
@@ -25,5 +26,30 @@ inline constexpr std::array<char, 512> kHexPairs = [] {
     }
     return pairs;
 }();
+
+// Digit values by character, -1 for anything that is not a hexadecimal digit
+// (either case: source text may be typed in lower case).
+inline constexpr std::array<std::int8_t, 256> kHexDigitValues = [] {
+    std::array<std::int8_t, 256> v{};
+    v.fill(-1);
+    for (int c = '0'; c <= '9'; ++c) v[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - '0');
+    for (int c = 'A'; c <= 'F'; ++c) v[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'A' + 10);
+    for (int c = 'a'; c <= 'f'; ++c) v[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'a' + 10);
+    return v;
+}();
+
+constexpr int HexValue(char c) { return kHexDigitValues[static_cast<unsigned char>(c)]; }
+
+// The value of the hexadecimal digits at the start of text, stopping at the
+// first other character (0 when there is none).
+constexpr std::uint32_t HexPrefixValue(std::string_view text) {
+    std::uint32_t value = 0;
+    for (char c : text) {
+        const int d = HexValue(c);
+        if (d < 0) break;
+        value = value * 16 + static_cast<std::uint32_t>(d);
+    }
+    return value;
+}
 
 }  // namespace tessaly

@@ -22,12 +22,7 @@ constexpr std::uint16_t kSortedWords[] = {
 }  // namespace
 
 std::uint16_t SortedEntryWord(std::string_view entry) {
-    unsigned value = 0;
-    for (char c : entry.substr(kSortedTextWidth, 4)) {
-        int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : 0;
-        value = value * 16 + static_cast<unsigned>(d);
-    }
-    return static_cast<std::uint16_t>(value);
+    return static_cast<std::uint16_t>(HexPrefixValue(entry.substr(kSortedTextWidth, 4)));
 }
 
 void FormatSortedEntry(const OpcodeTables& t, std::uint16_t word, char* entry) {
