@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <system_error>
 
@@ -169,7 +170,16 @@ int RunDisasm(const std::vector<std::string>& games, const std::string& output, 
     return PrintInOrder(games, done, io);
 }
 
-int RunInfo(const std::vector<std::string>& games, bool json, const Streams& io) {
+namespace {
+
+// What info and verify make of one game that opened: its status, and its text
+// (r.out) or its JSON entry.
+using GameReport = std::function<void(const std::string& path, ByteView game, FileResult& r, Json& document)>;
+
+// Every game opened and reported on across the cores, then printed as text in
+// the order given or as one JSON document; a game that cannot be opened fails alone.
+int ReportOnGames(const std::string& command, const std::vector<std::string>& games, bool json, const Streams& io,
+                  const GameReport& report) {
     std::vector<Json> documents(games.size());
     std::vector<FileResult> results = RunForEachFile(games, [&](std::size_t i, const std::string& path) {
         FileResult r;
@@ -181,36 +191,32 @@ int RunInfo(const std::vector<std::string>& games, bool json, const Streams& io)
             else r.err = FaultLine(path, reason);
             return r;
         }
-        if (json) documents[i] = InfoJson(path, ReadGameInfo(game->view()));
-        else r.out = Cp1252ToUtf8(DescribeGame(game->view()));
+        report(path, game->view(), r, documents[i]);
         return r;
     });
-    return json ? PrintJson("info", games, documents, results, io) : PrintInOrder(games, results, io);
+    return json ? PrintJson(command, games, documents, results, io) : PrintInOrder(games, results, io);
+}
+
+}  // namespace
+
+int RunInfo(const std::vector<std::string>& games, bool json, const Streams& io) {
+    return ReportOnGames("info", games, json, io, [json](const std::string& path, ByteView game, FileResult& r, Json& document) {
+        if (json) document = InfoJson(path, ReadGameInfo(game));
+        else r.out = Cp1252ToUtf8(DescribeGame(game));
+    });
 }
 
 int RunVerify(const std::vector<std::string>& games, bool json, const Streams& io) {
-    std::vector<Json> documents(games.size());
-    std::vector<FileResult> results = RunForEachFile(games, [&](std::size_t i, const std::string& path) {
-        FileResult r;
-        std::string reason;
-        auto game = OpenGame(path, reason);
-        if (!game) {
-            r.status = 1;
-            if (json) documents[i] = FailedGame(path, reason);
-            else r.err = FaultLine(path, reason);
-            return r;
-        }
-        VerifyReport report = VerifyGame(game->view());
+    return ReportOnGames("verify", games, json, io, [json](const std::string& path, ByteView game, FileResult& r, Json& document) {
+        VerifyReport report = VerifyGame(game);
         r.status = report.identical ? 0 : 1;
         if (json)
-            documents[i] = {{"path", path},
-                            {"ok", true},
-                            {"identical", report.identical},
-                            {"differences", report.identical ? std::vector<std::string>{} : SplitLines(report.text)}};
+            document = {{"path", path},
+                        {"ok", true},
+                        {"identical", report.identical},
+                        {"differences", report.identical ? std::vector<std::string>{} : SplitLines(report.text)}};
         else r.out = report.text;
-        return r;
     });
-    return json ? PrintJson("verify", games, documents, results, io) : PrintInOrder(games, results, io);
 }
 
 int RunAsm(const std::string& source, const std::string& output, const Streams& io) {
