@@ -358,7 +358,8 @@ CompileResult FinishCompile(SourceCompile& compile) {
     const std::uint64_t written = std::min<std::uint64_t>(image.size(), state.WritePosition - 1);
     auto imageByte = [&](std::uint64_t offset) -> std::uint8_t { return offset < written ? image[offset] : ' '; };
     std::uint32_t rock = 0;
-    for (int i = 3; i >= 0; --i) rock = rock << 8 | imageByte(0x9C + static_cast<std::uint64_t>(i));
+    for (int i = 3; i >= 0; --i)
+        rock = rock << 8 | imageByte(PointerFieldOffset(kPointerRock) + static_cast<std::uint64_t>(i));
     if (rock == 0 || imageByte(rock) != 'R' || imageByte(rock + 1ull) != 'O' || imageByte(rock + 2ull) != 'C' ||
         imageByte(rock + 3ull) != 'K') {
         state.Messages.push_back(LineMessage(lineCount, kEndMarkText));
@@ -374,8 +375,8 @@ CompileResult FinishCompile(SourceCompile& compile) {
             if (offset + static_cast<std::uint64_t>(i) < state.OutputImage.size())
                 state.OutputImage[offset + static_cast<std::uint64_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
     };
-    putLe32(0x4C, end);
-    putLe32(0x48, (end - kHeaderSize) / 2);
+    putLe32(PointerFieldOffset(kPointerDataOffset), end);
+    putLe32(PointerFieldOffset(kPointerCodeSize), (end - kHeaderSize) / 2);
 
     result.success = state.ErrorState == ErrorStatus::NoError;
     state.OutputImage.resize(state.WritePosition - 1);

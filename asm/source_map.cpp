@@ -319,12 +319,14 @@ std::vector<Region> ListRegions(std::string_view text, const SourceMap& map) {
             if (regions.empty() || current != RegionKind::Code) open(RegionKind::Code, 0, i, "Code");
         } else if (f.kind == LineKind::Data) {
             const std::uint16_t adr = f.adrField;
-            if (adr == 0x4C) open(RegionKind::GraphicsBlock, 0, i, "Graphics block");
-            else if (adr == 0x60) open(RegionKind::Icon, 0, i, "Icon");
-            else if (adr >= 0x64 && adr <= 0x98 && adr % 4 == 0) {
-                const int k = (adr - 0x64) / 4 + 1;
+            constexpr std::uint32_t firstSegment = PointerFieldOffset(kPointerFirstSegment);
+            constexpr std::uint32_t lastSegment = PointerFieldOffset(kPointerLastSegment);
+            if (adr == PointerFieldOffset(kPointerDataOffset)) open(RegionKind::GraphicsBlock, 0, i, "Graphics block");
+            else if (adr == PointerFieldOffset(kPointerIcon)) open(RegionKind::Icon, 0, i, "Icon");
+            else if (adr >= firstSegment && adr <= lastSegment && adr % 4 == 0) {
+                const int k = static_cast<int>(adr - firstSegment) / 4 + 1;
                 open(RegionKind::DataSegment, k, i, "Data segment " + std::to_string(k));
-            } else if (adr == 0x9C) open(RegionKind::RockEnd, 0, i, "ROCK end");
+            } else if (adr == PointerFieldOffset(kPointerRock)) open(RegionKind::RockEnd, 0, i, "ROCK end");
             else if (regions.empty()) open(RegionKind::Header, 0, i, "Header");
             else if (current == RegionKind::Code || (current == RegionKind::Header && offset >= kHeaderSize))
                 open(RegionKind::GraphicsBlock, 0, i, "Graphics block");
@@ -335,7 +337,7 @@ std::vector<Region> ListRegions(std::string_view text, const SourceMap& map) {
 
     // The screen images: full screens one after another from data segment 1.
     const std::vector<std::uint8_t> header = HeaderBytes(text, map);
-    const std::uint64_t screenBytes = 2ull * ReadLe16(header, 0x3C) * ReadLe16(header, 0x3E);
+    const std::uint64_t screenBytes = 2ull * ScreenWidth(header) * ScreenHeight(header);
     auto first = std::find_if(regions.begin(), regions.end(),
                               [](const Region& r) { return r.kind == RegionKind::DataSegment && r.number == 1; });
     if (screenBytes == 0 || first == regions.end()) return regions;

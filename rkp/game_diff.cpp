@@ -272,7 +272,7 @@ void CompareHeader(ByteView oldFile, const Layout& o, ByteView newFile, const La
         c.oldBytes = take(oldFile);
         c.newBytes = take(newFile);
         if (c.oldBytes == c.newBytes) continue;
-        c.name = TrimRight(f.label);
+        c.name = HeaderFieldName(f);
         c.offset = f.offset;
         c.width = f.width;
         c.numeric = f.width == 2 || f.width == 4;

@@ -9,11 +9,6 @@
 namespace tessaly {
 namespace {
 
-std::string_view TrimLabel(std::string_view label) {
-    while (!label.empty() && label.back() == ' ') label.remove_suffix(1);
-    return label;
-}
-
 // Each block runs to the next present pointer.
 std::vector<GameRegion> Regions(const SegmentPointers& p) {
     std::vector<GameRegion> regions;
@@ -66,7 +61,7 @@ std::vector<GameRegion> Uncovered(const std::vector<GameRegion>& regions, std::u
 }  // namespace
 
 std::string PointerName(int k) {
-    return std::string(TrimLabel(HeaderFields()[static_cast<std::size_t>(kFieldFirstPointer + k - 1)].label));
+    return std::string(HeaderFieldName(HeaderFields()[static_cast<std::size_t>(kFieldFirstPointer + k - 1)]));
 }
 
 GameInfo ReadGameInfo(ByteView file) {
