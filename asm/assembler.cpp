@@ -7,8 +7,11 @@
 #include <memory>
 #include <unordered_map>
 
+#include "asm/file_io.h"
 #include "asm/operand_index.h"
+#include "isa/branch_forms.h"
 #include "isa/command_index.h"
+#include "isa/hex_digits.h"
 #include "isa/opcode_table.h"
 #include "rkp/code_page.h"
 
@@ -44,30 +47,6 @@ std::size_t FindNoCase(std::string_view hay, std::string_view needle, std::size_
     return std::string_view::npos;
 }
 
-// Digit values by character, -1 for anything that is not a hexadecimal digit.
-constexpr std::array<std::int8_t, 256> kHexDigitValue = [] {
-    std::array<std::int8_t, 256> v{};
-    v.fill(-1);
-    for (int c = '0'; c <= '9'; ++c) v[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - '0');
-    for (int c = 'A'; c <= 'F'; ++c) v[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'A' + 10);
-    for (int c = 'a'; c <= 'f'; ++c) v[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'a' + 10);
-    return v;
-}();
-
-int HexValue(char c) { return kHexDigitValue[static_cast<unsigned char>(c)]; }
-
-// The value of the hexadecimal digits at the start of text, stopping at the
-// first other character.
-std::uint32_t HexPrefixValue(std::string_view text) {
-    std::uint32_t value = 0;
-    for (char c : text) {
-        int d = HexValue(c);
-        if (d < 0) break;
-        value = value * 16 + static_cast<std::uint32_t>(d);
-    }
-    return value;
-}
-
 // floor(a / 2) also for negative a.
 std::int64_t FloorHalf(std::int64_t a) { return a >= 0 ? a / 2 : -((-a + 1) / 2); }
 
@@ -81,7 +60,7 @@ void StopForLimit(CompileState& state, std::string message) {
 // up to its capacity. Returns false (and stops the run) past the capacity.
 bool PutByte(CompileState& state, std::uint64_t position, std::uint8_t value, int lineNumber) {
     if (position > kOutputImageCapacity) {
-        StopForLimit(state, LineTag(lineNumber) + " Fehler: Programm zu gross (max. 50000000 Bytes) -> ABBRUCH");
+        StopForLimit(state, LineMessage(lineNumber, kProgramTooLargeText));
         return false;
     }
     if (position > state.OutputImage.size()) state.OutputImage.resize(position, ' ');
@@ -107,7 +86,7 @@ std::string NameAfter(std::string_view line, std::size_t after) {
 
 bool AddLabel(CompileState& state, std::vector<LabelRecord>& table, LabelRecord record) {
     if (table.size() >= kLabelCapacity) {
-        StopForLimit(state, LineTag(record.lineNumber) + " Fehler: Zu viele Labels (max. 65535) -> ABBRUCH");
+        StopForLimit(state, LineMessage(record.lineNumber, kTooManyLabelsText));
         return false;
     }
     table.push_back(std::move(record));
@@ -132,12 +111,6 @@ bool EmitWord(CompileState& state, std::uint16_t word, int lineNumber) {
 
 bool Stopped(const CompileState& state) {
     return state.ErrorState == ErrorStatus::HeaderLengthError || state.ErrorState == ErrorStatus::LimitExceeded;
-}
-
-std::string SignedOffsetText(std::int64_t offset) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%c%04lld", offset < 0 ? '-' : '+', static_cast<long long>(offset < 0 ? -offset : offset));
-    return buf;
 }
 
 // Pass 2: every reference gets the offset to the first definition of its
@@ -165,22 +138,13 @@ void ResolveLabels(CompileState& state) {
         const std::uint16_t x = static_cast<std::uint16_t>(offset & 0xFFFF);
 
         const std::uint8_t h = state.OutputImage[ref.value - 1];
-        std::uint16_t word;
-        std::int64_t low, high;
-        const char* range;
-        if (h == 0x00 || h == 0x10) {
-            word = static_cast<std::uint16_t>((h << 8 & 0xF000) | (x & 0x0FFF));
-            low = -2048, high = 2047, range = "+2047/-2048";
-        } else if (h >= 0x4C && h <= 0x4F) {
-            word = static_cast<std::uint16_t>(h << 8 | (x & 0xFF));
-            low = -255, high = 0, range = "+0/-255";
-        } else {
-            word = static_cast<std::uint16_t>(h << 8 | (x & 0xFF));
-            low = -128, high = 127, range = "+127/-128";
-        }
-        if (offset < low || offset > high) {
-            state.Messages.push_back(LineTag(ref.lineNumber) + " Label:" + ref.name + "(" + SignedOffsetText(offset) + ")" +
-                                     " ADRESSFEHLER! MAX: " + range);
+        // The placeholder is always a branch form's; the conditional row stands in for safety.
+        const BranchForm* found = BranchFormOf(h);
+        const BranchForm& form = found ? *found : kBranchForms[1];
+        const std::uint16_t word =
+            static_cast<std::uint16_t>((h << 8 & ~form.distanceBits & 0xFFFF) | (x & form.distanceBits));
+        if (offset < form.nearest || offset > form.farthest) {
+            state.Messages.push_back(BranchTooFarMessage(ref.lineNumber, ref.name, offset, form.rangeText));
             state.ErrorState = ErrorStatus::ErrorsReported;
         }
         state.OutputImage[ref.value - 1] = static_cast<std::uint8_t>(word >> 8);
@@ -189,16 +153,6 @@ void ResolveLabels(CompileState& state) {
 }
 
 }  // namespace
-
-std::string LineTag(int lineNumber) {
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "Li:%06d", lineNumber);
-    return buf;
-}
-
-std::string UndefinedLabelMessage(int lineNumber, std::string_view name) {
-    return LineTag(lineNumber) + " Label:" + std::string(name) + " NICHT DEFINIERT!";
-}
 
 bool IsFourHexDigits(std::string_view name) {
     return name.size() == 4 && std::all_of(name.begin(), name.end(), [](char c) { return HexValue(c) >= 0; });
@@ -361,8 +315,7 @@ void CompileSourceLine(SourceCompile& compile, std::string_view line) {
 }
 
 std::string InvalidInstructionMessage(int lineNumber, std::string_view mnemonic, const OperandFields& fields) {
-    return LineTag(lineNumber) + " Fehler: Ung\xFC" "ltiger Befehl #" + std::string(mnemonic) + "#" + fields.first + "#" +
-           fields.second + "#";
+    return InvalidInstructionText(static_cast<std::uint64_t>(lineNumber), mnemonic, fields.first, fields.second);
 }
 
 CompileResult CompileSource(std::string_view sourceText) {
@@ -385,7 +338,7 @@ CompileResult FinishCompile(SourceCompile& compile) {
     const std::size_t stoppedAt = compile.stoppedAt, lineCount = compile.lineCount;
     if (compile.tooLong) {
         // The whole run is refused, with this one message.
-        result.messages.assign(1, "Fehler: Quelltext zu lang (max. 1000000 Zeilen) -> ABBRUCH");
+        result.messages.assign(1, std::string(kSourceTooLongMessage));
         return result;
     }
 
@@ -395,7 +348,7 @@ CompileResult FinishCompile(SourceCompile& compile) {
     };
     if (state.ErrorState == ErrorStatus::LimitExceeded) return finish();
     if (state.ErrorState == ErrorStatus::HeaderLengthError) {
-        state.Messages.push_back(LineTag(static_cast<int>(stoppedAt)) + " Fehler: Ung\xFC" "ltige HEADER-L\xE4" "nge (160 Bytes) -> ABBRUCH");
+        state.Messages.push_back(LineMessage(stoppedAt, kHeaderLengthText));
         return finish();
     }
 
@@ -405,11 +358,11 @@ CompileResult FinishCompile(SourceCompile& compile) {
     const std::uint64_t written = std::min<std::uint64_t>(image.size(), state.WritePosition - 1);
     auto imageByte = [&](std::uint64_t offset) -> std::uint8_t { return offset < written ? image[offset] : ' '; };
     std::uint32_t rock = 0;
-    for (int i = 3; i >= 0; --i) rock = rock << 8 | imageByte(0x9C + static_cast<std::uint64_t>(i));
+    for (int i = 3; i >= 0; --i)
+        rock = rock << 8 | imageByte(PointerFieldOffset(kPointerRock) + static_cast<std::uint64_t>(i));
     if (rock == 0 || imageByte(rock) != 'R' || imageByte(rock + 1ull) != 'O' || imageByte(rock + 2ull) != 'C' ||
         imageByte(rock + 3ull) != 'K') {
-        state.Messages.push_back(LineTag(static_cast<int>(lineCount)) +
-                                 " Fehler: END_OF_FILE_'ROCK' ADR:009CH &H524F434B fehlt/falsch -> ABBRUCH");
+        state.Messages.push_back(LineMessage(lineCount, kEndMarkText));
         return finish();
     }
 
@@ -422,13 +375,21 @@ CompileResult FinishCompile(SourceCompile& compile) {
             if (offset + static_cast<std::uint64_t>(i) < state.OutputImage.size())
                 state.OutputImage[offset + static_cast<std::uint64_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
     };
-    putLe32(0x4C, end);
-    putLe32(0x48, (end - kHeaderSize) / 2);
+    putLe32(PointerFieldOffset(kPointerDataOffset), end);
+    putLe32(PointerFieldOffset(kPointerCodeSize), (end - kHeaderSize) / 2);
 
     result.success = state.ErrorState == ErrorStatus::NoError;
     state.OutputImage.resize(state.WritePosition - 1);
     result.image = std::move(state.OutputImage);
     return finish();
+}
+
+std::vector<std::string> CompileAndWrite(std::string_view sourceText, const std::string& outputPath) {
+    CompileResult result = CompileSource(sourceText);
+    if (!result.success) return result.messages;
+    if (WriteFileAtomically(outputPath, result.image)) InsertSorted(result.messages, std::string(kCompileSuccessMessage));
+    else InsertSorted(result.messages, NotSavedMessage(outputPath));
+    return result.messages;
 }
 
 }  // namespace tessaly

@@ -3,11 +3,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "asm/messages.h"
 #include "asm/operand_index.h"
 #include "rkp/rkp_format.h"
 
@@ -66,12 +66,6 @@ std::uint16_t DirectWord(const CodeLineReading& reading);
 // A line goes to the data path when its upper-cased text holds "DATA]".
 bool IsDataLine(std::string_view line);
 
-// "Li:" and the line number in six digits.
-std::string LineTag(int lineNumber);
-
-// The message of a branch to a name that no line defines and that is no word address.
-std::string UndefinedLabelMessage(int lineNumber, std::string_view name);
-
 // "Li:nnnnnn Fehler: Ungültiger Befehl #…#…#…#" for a line no table entry matches.
 std::string InvalidInstructionMessage(int lineNumber, std::string_view mnemonic, const OperandFields& fields);
 
@@ -104,26 +98,10 @@ void StartCompile(SourceCompile& compile, std::size_t sourceSize);
 void CompileSourceLine(SourceCompile& compile, std::string_view line);
 CompileResult FinishCompile(SourceCompile& compile);
 
-// Writes bytes to a temporary file beside path and renames it over path, so
-// that a failure never leaves a half-written file. Returns false and fills
-// error on failure; the old file is then unchanged.
-bool WriteFileAtomically(const std::string& path, ByteView bytes, std::string* error = nullptr);
-
-// Takes one piece of a file being written; false when it could not be written.
-using WritePiece = std::function<bool(ByteView piece)>;
-
-// As WriteFileAtomically, for a file too large to hold: produce hands the
-// bytes to its write function piece by piece, and returns false (after a
-// failed write, or to give up) to leave the old file as it was.
-bool WriteFileAtomicallyInPieces(const std::string& path, const std::function<bool(const WritePiece&)>& produce,
-                                 std::string* error = nullptr);
-
 // The compile command as a whole: compile, and on success write the game file
 // to outputPath and list the success message (or the write-failure message).
 // The messages come back in ascending byte order.
 std::vector<std::string> CompileAndWrite(std::string_view sourceText, const std::string& outputPath);
-
-inline constexpr std::string_view kCompileSuccessMessage = "Programm erfolgreich compiliert und gespeichert!";
 
 // Inserts a message keeping the list in ascending byte order (unsigned bytes).
 void InsertSorted(std::vector<std::string>& messages, std::string message);

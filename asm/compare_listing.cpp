@@ -56,11 +56,7 @@ int LineOf(const std::vector<LineStart>& starts, std::uint64_t offset) {
     return it == starts.begin() ? starts.front().line : std::prev(it)->line;
 }
 
-std::string Entry(int line, const std::string& what) {
-    char tag[24];
-    std::snprintf(tag, sizeof tag, "Li:%06d ", line);
-    return tag + what;
-}
+std::string Entry(int line, const std::string& what) { return LineMessage(static_cast<std::uint64_t>(line), what); }
 
 }  // namespace
 

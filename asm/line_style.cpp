@@ -191,7 +191,7 @@ std::optional<LineProblem> CheckLine(std::string_view line) {
 }
 
 std::string TaggedMessage(int lineNumber, std::string_view message) {
-    return LineTag(lineNumber) + " " + std::string(message);
+    return LineMessage(static_cast<std::uint64_t>(lineNumber), message);
 }
 
 }  // namespace tessaly

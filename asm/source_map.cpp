@@ -5,36 +5,19 @@
 
 #include "asm/assembler.h"
 #include "asm/line_style.h"
+#include "isa/hex_digits.h"
 #include "rkp/code_page.h"
 #include "rkp/rkp_format.h"
 
 namespace tessaly {
 namespace {
 
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-// The value of the hex digits at the start of text (the assembler's reading of "ADR:").
-std::uint32_t HexPrefix(std::string_view text) {
-    std::uint32_t v = 0;
-    for (char c : text) {
-        int d = HexDigitValue(c);
-        if (d < 0) break;
-        v = v * 16 + static_cast<std::uint32_t>(d);
-    }
-    return v;
-}
-
 // All of text is 1 to maxDigits hex digits.
 std::optional<std::uint64_t> WholeHex(std::string_view text, std::size_t maxDigits) {
     if (text.empty() || text.size() > maxDigits) return std::nullopt;
     std::uint64_t v = 0;
     for (char c : text) {
-        int d = HexDigitValue(c);
+        int d = HexValue(c);
         if (d < 0) return std::nullopt;
         v = v * 16 + static_cast<std::uint64_t>(d);
     }
@@ -84,7 +67,7 @@ LineFacts ReadLineFacts(std::string_view line) {
         for (std::size_t i = 0; i + 4 <= line.size(); ++i) {
             if (UpperAscii(line[i]) == 'A' && UpperAscii(line[i + 1]) == 'D' && UpperAscii(line[i + 2]) == 'R' &&
                 line[i + 3] == ':') {
-                f.adrField = static_cast<std::uint16_t>(HexPrefix(line.substr(i + 4, 4)));
+                f.adrField = static_cast<std::uint16_t>(HexPrefixValue(line.substr(i + 4, 4)));
                 break;
             }
         }
@@ -336,12 +319,14 @@ std::vector<Region> ListRegions(std::string_view text, const SourceMap& map) {
             if (regions.empty() || current != RegionKind::Code) open(RegionKind::Code, 0, i, "Code");
         } else if (f.kind == LineKind::Data) {
             const std::uint16_t adr = f.adrField;
-            if (adr == 0x4C) open(RegionKind::GraphicsBlock, 0, i, "Graphics block");
-            else if (adr == 0x60) open(RegionKind::Icon, 0, i, "Icon");
-            else if (adr >= 0x64 && adr <= 0x98 && adr % 4 == 0) {
-                const int k = (adr - 0x64) / 4 + 1;
+            constexpr std::uint32_t firstSegment = PointerFieldOffset(kPointerFirstSegment);
+            constexpr std::uint32_t lastSegment = PointerFieldOffset(kPointerLastSegment);
+            if (adr == PointerFieldOffset(kPointerDataOffset)) open(RegionKind::GraphicsBlock, 0, i, "Graphics block");
+            else if (adr == PointerFieldOffset(kPointerIcon)) open(RegionKind::Icon, 0, i, "Icon");
+            else if (adr >= firstSegment && adr <= lastSegment && adr % 4 == 0) {
+                const int k = static_cast<int>(adr - firstSegment) / 4 + 1;
                 open(RegionKind::DataSegment, k, i, "Data segment " + std::to_string(k));
-            } else if (adr == 0x9C) open(RegionKind::RockEnd, 0, i, "ROCK end");
+            } else if (adr == PointerFieldOffset(kPointerRock)) open(RegionKind::RockEnd, 0, i, "ROCK end");
             else if (regions.empty()) open(RegionKind::Header, 0, i, "Header");
             else if (current == RegionKind::Code || (current == RegionKind::Header && offset >= kHeaderSize))
                 open(RegionKind::GraphicsBlock, 0, i, "Graphics block");
@@ -352,7 +337,7 @@ std::vector<Region> ListRegions(std::string_view text, const SourceMap& map) {
 
     // The screen images: full screens one after another from data segment 1.
     const std::vector<std::uint8_t> header = HeaderBytes(text, map);
-    const std::uint64_t screenBytes = 2ull * ReadLe16(header, 0x3C) * ReadLe16(header, 0x3E);
+    const std::uint64_t screenBytes = 2ull * ScreenWidth(header) * ScreenHeight(header);
     auto first = std::find_if(regions.begin(), regions.end(),
                               [](const Region& r) { return r.kind == RegionKind::DataSegment && r.number == 1; });
     if (screenBytes == 0 || first == regions.end()) return regions;

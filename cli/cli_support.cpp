@@ -1,10 +1,5 @@
 #include "cli/cli_support.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -26,56 +21,33 @@ void Complain(std::ostream& err, const std::string& path, const std::string& rea
     err.flush();
 }
 
-MappedBytes::~MappedBytes() {
-    if (mapped) ::munmap(const_cast<std::uint8_t*>(mapped), mappedSize);
-}
-
-std::unique_ptr<MappedBytes> OpenFile(const std::string& path, std::string& reason) {
-    int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) {
-        reason = std::strerror(errno);
-        return nullptr;
-    }
-    auto file = std::make_unique<MappedBytes>();
-    struct stat info;
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        reason = "is a directory";
-        return nullptr;
-    }
-    if (S_ISREG(info.st_mode) && info.st_size > 0) {
-        void* p = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        if (p != MAP_FAILED) {
-            file->mapped = static_cast<const std::uint8_t*>(p);
-            file->mappedSize = static_cast<std::size_t>(info.st_size);
-            ::close(fd);
-            return file;
-        }
-    }
-    // Pipes, devices, empty files and whatever cannot be mapped are read.
-    if (S_ISREG(info.st_mode)) file->owned.reserve(static_cast<std::size_t>(info.st_size));
-    std::uint8_t buffer[1 << 16];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            reason = std::strerror(errno);
-            ::close(fd);
-            return nullptr;
-        }
-        if (n == 0) break;
-        file->owned.insert(file->owned.end(), buffer, buffer + n);
-    }
-    ::close(fd);
+std::unique_ptr<FileBytes> OpenFile(const std::string& path, std::string& reason) {
+    int errorNumber = 0;
+    auto file = ReadWholeFile(path, errorNumber);
+    if (!file) reason = errorNumber == EISDIR ? "is a directory" : std::strerror(errorNumber);
     return file;
 }
 
-std::unique_ptr<MappedBytes> OpenGame(const std::string& path, std::string& reason) {
+std::unique_ptr<FileBytes> OpenGame(const std::string& path, std::string& reason) {
     auto game = OpenFile(path, reason);
     if (game && !HasRkpSignature(game->view())) {
         reason = kNotAGame;
         return nullptr;
     }
+    return game;
+}
+
+std::unique_ptr<FileBytes> ReadFileOrComplain(const std::string& path, const Streams& io) {
+    std::string reason;
+    auto file = OpenFile(path, reason);
+    if (!file) Complain(io.err, path, reason);
+    return file;
+}
+
+std::unique_ptr<FileBytes> ReadGameOrComplain(const std::string& path, const Streams& io) {
+    std::string reason;
+    auto game = OpenGame(path, reason);
+    if (!game) Complain(io.err, path, reason);
     return game;
 }
 

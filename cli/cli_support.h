@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "asm/assembler.h"
+#include "asm/file_io.h"
 #include "rkp/rkp_format.h"
 
 namespace tessaly::cli {
@@ -29,23 +29,14 @@ inline constexpr std::string_view kNotAGame = "not a game file (the first five b
 inline constexpr std::string_view kStandardOutput = "-";
 inline constexpr std::string_view kNoMemory = "not enough memory for this file";
 
-// A file's bytes, mapped from the file where possible, else read into memory.
-struct MappedBytes {
-    const std::uint8_t* mapped = nullptr;
-    std::size_t mappedSize = 0;
-    Bytes owned;
-
-    MappedBytes() = default;
-    MappedBytes(const MappedBytes&) = delete;
-    MappedBytes& operator=(const MappedBytes&) = delete;
-    ~MappedBytes();
-    ByteView view() const { return mapped ? ByteView(mapped, mappedSize) : ByteView(owned); }
-};
-
 // nullptr with the reason filled in when the file cannot be read.
-std::unique_ptr<MappedBytes> OpenFile(const std::string& path, std::string& reason);
+std::unique_ptr<FileBytes> OpenFile(const std::string& path, std::string& reason);
 // As OpenFile, and the file must carry the game signature.
-std::unique_ptr<MappedBytes> OpenGame(const std::string& path, std::string& reason);
+std::unique_ptr<FileBytes> OpenGame(const std::string& path, std::string& reason);
+// OpenFile and OpenGame for a command that stops at the first fault: the
+// fault goes to io.err under the path.
+std::unique_ptr<FileBytes> ReadFileOrComplain(const std::string& path, const Streams& io);
+std::unique_ptr<FileBytes> ReadGameOrComplain(const std::string& path, const Streams& io);
 
 // Writes what produce hands over to path (atomically) or, for "-", to
 // standard output. Reports a failure under the path; returns 0 or 1.

@@ -85,17 +85,10 @@ CLI::App* AddDiffCommand(CLI::App& app, DiffOptions& options) {
 }
 
 int RunDiffCommand(const DiffOptions& options, const cli::Streams& io) {
-    std::string reason;
-    const auto oldFile = cli::OpenFile(options.oldPath, reason);
-    if (!oldFile) {
-        cli::Complain(io.err, options.oldPath, reason);
-        return 2;
-    }
-    const auto newFile = cli::OpenFile(options.newPath, reason);
-    if (!newFile) {
-        cli::Complain(io.err, options.newPath, reason);
-        return 2;
-    }
+    const auto oldFile = cli::ReadFileOrComplain(options.oldPath, io);
+    if (!oldFile) return 2;
+    const auto newFile = cli::ReadFileOrComplain(options.newPath, io);
+    if (!newFile) return 2;
     for (const auto& [path, file] : {std::pair{&options.oldPath, oldFile.get()}, std::pair{&options.newPath, newFile.get()}})
         if (!HasRkpSignature(file->view())) cli::Complain(io.err, *path, "note: not a game file; compared as plain bytes");
 

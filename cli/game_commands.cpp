@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
+#include "asm/assembler.h"
 #include "asm/verify.h"
 #include "cli/images_command.h"
+#include "isa/hex_digits.h"
 #include "isa/opcode_table.h"
 #include "rkp/game_info.h"
 #include "rkp/code_page.h"
@@ -106,10 +109,9 @@ int RunOpcodes(bool byWord, const Streams& io) {
     const OpcodeTables& t = Opcodes();
     std::string out;
     if (byWord) {
-        static constexpr char kHex[] = "0123456789ABCDEF";
         out.reserve(65536 * 36);
         for (int w = 0; w < kWordCount; ++w) {
-            for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(w >> shift) & 15];
+            for (int shift = 12; shift >= 0; shift -= 4) out += HexDigit(static_cast<unsigned>(w >> shift));
             out += ' ';
             out += OpcodeTable(t, static_cast<std::uint16_t>(w));
             out += '\n';
@@ -137,12 +139,8 @@ int RunDisasm(const std::vector<std::string>& games, const std::string& output, 
             to);
     };
     if (games.size() == 1) {
-        std::string reason;
-        auto game = OpenGame(games[0], reason);
-        if (!game) {
-            Complain(io.err, games[0], reason);
-            return 1;
-        }
+        auto game = ReadGameOrComplain(games[0], io);
+        if (!game) return 1;
         return writeListing(game->view(), output, io);
     }
 
@@ -172,7 +170,16 @@ int RunDisasm(const std::vector<std::string>& games, const std::string& output, 
     return PrintInOrder(games, done, io);
 }
 
-int RunInfo(const std::vector<std::string>& games, bool json, const Streams& io) {
+namespace {
+
+// What info and verify make of one game that opened: its status, and its text
+// (r.out) or its JSON entry.
+using GameReport = std::function<void(const std::string& path, ByteView game, FileResult& r, Json& document)>;
+
+// Every game opened and reported on across the cores, then printed as text in
+// the order given or as one JSON document; a game that cannot be opened fails alone.
+int ReportOnGames(const std::string& command, const std::vector<std::string>& games, bool json, const Streams& io,
+                  const GameReport& report) {
     std::vector<Json> documents(games.size());
     std::vector<FileResult> results = RunForEachFile(games, [&](std::size_t i, const std::string& path) {
         FileResult r;
@@ -184,36 +191,32 @@ int RunInfo(const std::vector<std::string>& games, bool json, const Streams& io)
             else r.err = FaultLine(path, reason);
             return r;
         }
-        if (json) documents[i] = InfoJson(path, ReadGameInfo(game->view()));
-        else r.out = Cp1252ToUtf8(DescribeGame(game->view()));
+        report(path, game->view(), r, documents[i]);
         return r;
     });
-    return json ? PrintJson("info", games, documents, results, io) : PrintInOrder(games, results, io);
+    return json ? PrintJson(command, games, documents, results, io) : PrintInOrder(games, results, io);
+}
+
+}  // namespace
+
+int RunInfo(const std::vector<std::string>& games, bool json, const Streams& io) {
+    return ReportOnGames("info", games, json, io, [json](const std::string& path, ByteView game, FileResult& r, Json& document) {
+        if (json) document = InfoJson(path, ReadGameInfo(game));
+        else r.out = Cp1252ToUtf8(DescribeGame(game));
+    });
 }
 
 int RunVerify(const std::vector<std::string>& games, bool json, const Streams& io) {
-    std::vector<Json> documents(games.size());
-    std::vector<FileResult> results = RunForEachFile(games, [&](std::size_t i, const std::string& path) {
-        FileResult r;
-        std::string reason;
-        auto game = OpenGame(path, reason);
-        if (!game) {
-            r.status = 1;
-            if (json) documents[i] = FailedGame(path, reason);
-            else r.err = FaultLine(path, reason);
-            return r;
-        }
-        VerifyReport report = VerifyGame(game->view());
+    return ReportOnGames("verify", games, json, io, [json](const std::string& path, ByteView game, FileResult& r, Json& document) {
+        VerifyReport report = VerifyGame(game);
         r.status = report.identical ? 0 : 1;
         if (json)
-            documents[i] = {{"path", path},
-                            {"ok", true},
-                            {"identical", report.identical},
-                            {"differences", report.identical ? std::vector<std::string>{} : SplitLines(report.text)}};
+            document = {{"path", path},
+                        {"ok", true},
+                        {"identical", report.identical},
+                        {"differences", report.identical ? std::vector<std::string>{} : SplitLines(report.text)}};
         else r.out = report.text;
-        return r;
     });
-    return json ? PrintJson("verify", games, documents, results, io) : PrintInOrder(games, results, io);
 }
 
 int RunAsm(const std::string& source, const std::string& output, const Streams& io) {
@@ -221,12 +224,8 @@ int RunAsm(const std::string& source, const std::string& output, const Streams& 
         Complain(io.err, output, "a game file is not written to a terminal");
         return 1;
     }
-    std::string reason;
-    auto file = OpenFile(source, reason);
-    if (!file) {
-        Complain(io.err, source, reason);
-        return 1;
-    }
+    auto file = ReadFileOrComplain(source, io);
+    if (!file) return 1;
     std::string_view text(reinterpret_cast<const char*>(file->view().data()), file->view().size());
     std::string expanded;
     if (text.find('\t') != std::string_view::npos) {
@@ -253,7 +252,7 @@ int RunAsm(const std::string& source, const std::string& output, const Streams& 
             written = WriteFileAtomically(output, result.image, &writeError);
         }
         InsertSorted(messages, written ? std::string(kCompileSuccessMessage)
-                                       : "Fehler: " + output + " konnte nicht gespeichert werden -> ABBRUCH");
+                                       : NotSavedMessage(output));
     }
     for (const std::string& m : messages) io.err << Cp1252ToUtf8(m) << "\n";
     if (!writeError.empty()) io.err << FaultLine(output, writeError);
@@ -266,18 +265,20 @@ int RunImages(const std::vector<std::string>& games, const std::string& dir, con
         Complain(io.err, dir, "images go into a folder, not to standard output");
         return 1;
     }
-    if (games.size() == 1) return RunImagesCommand(games[0], dir);
-    // One folder per game. Run one after the other: the image writer reports
-    // straight to standard error, and its messages must stay in order.
+    if (games.size() == 1) return RunImagesCommand(games[0], dir, io);
+    // One folder per game.
     std::vector<FileResult> results(games.size());
     const std::vector<std::string> names = OutputNamesIn(dir, games, "", results);
-    int worst = 0;
-    for (std::size_t i = 0; i < games.size(); ++i) {
-        io.err << results[i].err;
-        io.err.flush();
-        worst = std::max(worst, names[i].empty() ? 1 : RunImagesCommand(games[i], names[i]));
-    }
-    return worst;
+    std::vector<FileResult> done = RunForEachFile(games, [&](std::size_t i, const std::string& path) {
+        if (names[i].empty()) return results[i];
+        std::ostringstream out, err;
+        FileResult r;
+        r.status = RunImagesCommand(path, names[i], Streams{out, err});
+        r.out = out.str();
+        r.err = err.str();
+        return r;
+    });
+    return PrintInOrder(games, done, io);
 }
 
 }  // namespace tessaly::cli

@@ -3,16 +3,12 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include "asm/assembler.h"
+#include "asm/file_io.h"
 #include "rkp/picture_import.h"
 #include "rkp/png_codec.h"
 #include "rkp/preview.h"
@@ -25,57 +21,19 @@ namespace {
 // Larger images are cut where the file ends (see ExportImages).
 constexpr std::uint64_t kLargestUncutImage = 16u << 20;
 
-void Report(const std::string& path, const std::string& reason) {
-    std::fprintf(stderr, "rkptool: %s: %s\n", path.c_str(), reason.c_str());
-}
-
-std::optional<Bytes> ReadBytes(const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        Report(path, "is a directory");
-        return std::nullopt;
-    }
-    std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in) {
-        Report(path, std::strerror(errno));
-        return std::nullopt;
-    }
-    // Read in large pieces: byte by byte, reading the pictures took longer than converting them.
-    Bytes bytes;
-    std::uint8_t buffer[1 << 16];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-    const bool failed = std::ferror(in) != 0;
-    std::fclose(in);
-    if (failed) {
-        Report(path, "read error");
-        return std::nullopt;
-    }
-    return bytes;
-}
-
-std::optional<Bytes> ReadGameFile(const std::string& path) {
-    std::optional<Bytes> file = ReadBytes(path);
-    if (file && !HasRkpSignature(*file)) {
-        Report(path, "not a game file (the first five bytes are not 52 4B 00 00 56)");
-        return std::nullopt;
-    }
-    return file;
-}
-
-bool WritePng(const std::filesystem::path& target, const RgbaImage& image) {
+bool WritePng(const std::filesystem::path& target, const RgbaImage& image, const cli::Streams& io) {
     Bytes png;
     std::string error;
     if (!EncodePng(image, png, error) || !WriteFileAtomically(target.string(), png, &error)) {
-        Report(target.string(), error);
+        cli::Complain(io.err, target.string(), error);
         return false;
     }
     return true;
 }
 
-void NoteMissing(const std::string& gamePath, const std::string& what, std::uint64_t missing) {
+void NoteMissing(const std::string& gamePath, const std::string& what, std::uint64_t missing, const cli::Streams& io) {
     if (missing == 0) return;
-    Report(gamePath, what + " reaches past the end of the file: " + std::to_string(missing) +
+    cli::Complain(io.err, gamePath, what + " reaches past the end of the file: " + std::to_string(missing) +
                          " missing pixels are written opaque black");
 }
 
@@ -87,7 +45,7 @@ struct ImportJob {
 
 // The pictures named on the command line: DIR's files first, then the single
 // files, which take the place of DIR's file for the same picture.
-bool CollectJobs(const ImagesOptions& options, std::vector<ImportJob>& jobs) {
+bool CollectJobs(const ImagesOptions& options, std::vector<ImportJob>& jobs, const cli::Streams& io) {
     auto put = [&jobs](PictureSlot slot, const std::string& path) {
         for (ImportJob& job : jobs)
             if (job.slot == slot) {
@@ -99,7 +57,7 @@ bool CollectJobs(const ImagesOptions& options, std::vector<ImportJob>& jobs) {
     if (!options.importDir.empty()) {
         std::error_code ec;
         if (!std::filesystem::is_directory(options.importDir, ec)) {
-            Report(options.importDir, ec ? ec.message() : "not a folder");
+            cli::Complain(io.err, options.importDir, ec ? ec.message() : "not a folder");
             return false;
         }
         for (int screen = 0; screen <= kScreenImageCount; ++screen) {
@@ -107,7 +65,7 @@ bool CollectJobs(const ImagesOptions& options, std::vector<ImportJob>& jobs) {
             if (std::filesystem::exists(path, ec)) put({screen}, path.string());
         }
         if (jobs.empty() && options.iconFile.empty() && options.screenFiles.empty()) {
-            Report(options.importDir, "holds none of icon.png, screen1.png to screen5.png");
+            cli::Complain(io.err, options.importDir, "holds none of icon.png, screen1.png to screen5.png");
             return false;
         }
     }
@@ -115,11 +73,11 @@ bool CollectJobs(const ImagesOptions& options, std::vector<ImportJob>& jobs) {
     std::vector<int> named;
     for (const auto& [screen, path] : options.screenFiles) {
         if (screen < 1 || screen > kScreenImageCount) {
-            Report(path, "--screen " + std::to_string(screen) + ": the screen images are numbered 1 to 5");
+            cli::Complain(io.err, path, "--screen " + std::to_string(screen) + ": the screen images are numbered 1 to 5");
             return false;
         }
         if (std::find(named.begin(), named.end(), screen) != named.end()) {
-            Report(path, "--screen " + std::to_string(screen) + " is given twice");
+            cli::Complain(io.err, path, "--screen " + std::to_string(screen) + " is given twice");
             return false;
         }
         named.push_back(screen);
@@ -128,11 +86,12 @@ bool CollectJobs(const ImagesOptions& options, std::vector<ImportJob>& jobs) {
     return true;
 }
 
-int ImportImages(const ImagesOptions& options) {
+int ImportImages(const ImagesOptions& options, const cli::Streams& io) {
     std::vector<ImportJob> jobs;
-    if (!CollectJobs(options, jobs)) return 1;
-    const std::optional<Bytes> game = ReadGameFile(options.game);
-    if (!game) return 1;
+    if (!CollectJobs(options, jobs, io)) return 1;
+    const auto gameFile = cli::ReadGameOrComplain(options.game, io);
+    if (!gameFile) return 1;
+    const ByteView game = gameFile->view();
 
     bool refused = false;
     std::vector<PictureImport> imports;
@@ -140,19 +99,19 @@ int ImportImages(const ImagesOptions& options) {
     for (const ImportJob& job : jobs) {
         PicturePlace place;
         std::string error;
-        if (!LocatePicture(*game, job.slot, place, error)) {
-            Report(options.game, error + ": " + job.path + " cannot be imported");
+        if (!LocatePicture(game, job.slot, place, error)) {
+            cli::Complain(io.err, options.game, error + ": " + job.path + " cannot be imported");
             refused = true;
             continue;
         }
-        const std::optional<Bytes> png = ReadBytes(job.path);
+        const auto png = cli::ReadFileOrComplain(job.path, io);
         if (!png) {
             refused = true;
             continue;
         }
         PictureImport import;
-        if (!ImportPicture(*game, job.slot, *png, import, error)) {
-            Report(job.path, error);
+        if (!ImportPicture(game, job.slot, png->view(), import, error)) {
+            cli::Complain(io.err, job.path, error);
             refused = true;
             continue;
         }
@@ -160,7 +119,7 @@ int ImportImages(const ImagesOptions& options) {
         for (std::size_t i = 0; i < imports.size(); ++i) {
             const PicturePlace& other = imports[i].place;
             if (place.offset < other.offset + other.ByteCount() && other.offset < place.offset + place.ByteCount()) {
-                Report(job.path, PictureDescription(job.slot) + " shares bytes with " +
+                cli::Complain(io.err, job.path, PictureDescription(job.slot) + " shares bytes with " +
                                      PictureDescription(imports[i].slot) + " (" + sources[i] +
                                      "): import them one at a time");
                 refused = true;
@@ -170,27 +129,29 @@ int ImportImages(const ImagesOptions& options) {
         sources.push_back(job.path);
     }
     if (refused) {
-        Report(options.game, "nothing imported, nothing written");
+        cli::Complain(io.err, options.game, "nothing imported, nothing written");
         return 1;
     }
 
-    Bytes result = *game;
+    Bytes result(game.begin(), game.end());
     for (std::size_t i = 0; i < imports.size(); ++i) {
         const PictureImport& import = imports[i];
         std::copy(import.pictureBytes.begin(), import.pictureBytes.end(),
                   result.begin() + static_cast<std::ptrdiff_t>(import.place.offset));
-        std::fputs(DescribeImport(import, sources[i]).c_str(), stdout);
+        io.out << DescribeImport(import, sources[i]);
     }
     if (options.output.empty()) {
-        std::printf("dry run: nothing written (-o OUT writes the game)\n");
+        io.out << "dry run: nothing written (-o OUT writes the game)\n";
+        io.out.flush();
         return 0;
     }
     std::string error;
     if (!WriteFileAtomically(options.output, result, &error)) {
-        Report(options.output, error);
+        cli::Complain(io.err, options.output, error);
         return 1;
     }
-    std::printf("written: %s\n", options.output.c_str());
+    io.out << "written: " << options.output << "\n";
+    io.out.flush();
     return 0;
 }
 
@@ -209,41 +170,41 @@ bool IsImport(const ImagesOptions& options) {
     return !options.importDir.empty() || !options.iconFile.empty() || !options.screenFiles.empty();
 }
 
-int RunImagesCommand(const ImagesOptions& options) {
-    if (IsImport(options)) return ImportImages(options);
+int RunImagesCommand(const ImagesOptions& options, const cli::Streams& io) {
+    if (IsImport(options)) return ImportImages(options, io);
     if (options.output.empty()) {
-        std::fprintf(stderr, "rkptool: images: -o DIR is needed to export (or --import DIR to import)\n");
+        io.err << "rkptool: images: -o DIR is needed to export (or --import DIR to import)\n";
         return 2;
     }
-    return RunImagesCommand(options.game, options.output);
+    return RunImagesCommand(options.game, options.output, io);
 }
 
-int RunImagesCommand(const std::string& gamePath, const std::string& outDir) {
-    const std::optional<Bytes> game = ReadGameFile(gamePath);
+int RunImagesCommand(const std::string& gamePath, const std::string& outDir, const cli::Streams& io) {
+    const auto game = cli::ReadGameOrComplain(gamePath, io);
     if (!game) return 1;
-    const Bytes& file = *game;
+    const ByteView file = game->view();
     std::error_code ec;
     std::filesystem::create_directories(outDir, ec);
     if (ec || !std::filesystem::is_directory(outDir)) {
-        Report(outDir, ec ? ec.message() : "not a directory");
+        cli::Complain(io.err, outDir, ec ? ec.message() : "not a directory");
         return 1;
     }
     const std::filesystem::path dir(outDir);
 
     const std::uint32_t iconOffset = ReadSegmentPointers(file).entry[kPointerIcon];
     if (iconOffset == 0) {
-        Report(gamePath, "the game has no icon (ICON-ADRESSE is 0): icon.png not written");
+        cli::Complain(io.err, gamePath, "the game has no icon (ICON-ADRESSE is 0): icon.png not written");
     } else {
         std::uint64_t missing = 0;
-        if (!WritePng(dir / "icon.png", PictureRgba(file, iconOffset, kIconSide, kIconSide, missing))) return 1;
-        NoteMissing(gamePath, "the icon", missing);
+        if (!WritePng(dir / "icon.png", PictureRgba(file, iconOffset, kIconSide, kIconSide, missing), io)) return 1;
+        NoteMissing(gamePath, "the icon", missing, io);
     }
 
     const std::uint16_t width = ScreenWidth(file);
     const std::uint16_t height = ScreenHeight(file);
     const std::uint32_t first = ReadSegmentPointers(file).entry[kPointerFirstSegment];
     if (width == 0 || height == 0) {
-        Report(gamePath, "the screen size is " + std::to_string(width) + " x " + std::to_string(height) +
+        cli::Complain(io.err, gamePath, "the screen size is " + std::to_string(width) + " x " + std::to_string(height) +
                              ": no screen images written");
         return 0;
     }
@@ -251,7 +212,7 @@ int RunImagesCommand(const std::string& gamePath, const std::string& outDir) {
         const std::string name = "screen" + std::to_string(i) + ".png";
         const std::uint64_t offset = ScreenImageOffset(width, height, first, i);
         if (offset >= file.size()) {
-            Report(gamePath, "screen image " + std::to_string(i) + " lies past the end of the file: " + name +
+            cli::Complain(io.err, gamePath, "screen image " + std::to_string(i) + " lies past the end of the file: " + name +
                                  " and later ones not written");
             break;
         }
@@ -264,13 +225,13 @@ int RunImagesCommand(const std::string& gamePath, const std::string& outDir) {
         if (static_cast<std::uint64_t>(width) * height > kLargestUncutImage &&
             rowsWithData < static_cast<std::uint64_t>(rows)) {
             rows = static_cast<int>(rowsWithData);
-            Report(gamePath, "screen image " + std::to_string(i) + " (" + std::to_string(width) + " x " +
+            cli::Complain(io.err, gamePath, "screen image " + std::to_string(i) + " (" + std::to_string(width) + " x " +
                                  std::to_string(height) + ") runs far past the end of the file: " + name +
                                  " is cut to its first " + std::to_string(rows) + " rows");
         }
         std::uint64_t missing = 0;
-        if (!WritePng(dir / name, PictureRgba(file, offset, width, rows, missing))) return 1;
-        NoteMissing(gamePath, "screen image " + std::to_string(i), missing);
+        if (!WritePng(dir / name, PictureRgba(file, offset, width, rows, missing), io)) return 1;
+        NoteMissing(gamePath, "screen image " + std::to_string(i), missing, io);
     }
     return 0;
 }

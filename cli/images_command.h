@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "cli/cli_support.h"
+
 namespace CLI {
 class App;
 }
@@ -25,13 +27,13 @@ void AddImportOptions(CLI::App& command, ImagesOptions& options);
 bool IsImport(const ImagesOptions& options);
 
 // Export when no picture is named for import, else import. Problems go to
-// standard error as "rkptool: PATH: reason", the import's report to standard
-// output; returns 0 on success, 1 on failure, 2 on wrong usage.
-int RunImagesCommand(const ImagesOptions& options);
+// io.err as "rkptool: PATH: reason", the import's report to io.out; returns
+// 0 on success, 1 on failure, 2 on wrong usage.
+int RunImagesCommand(const ImagesOptions& options, const cli::Streams& io);
 
 // Writes icon.png (60 × 60) and screen1.png to screen5.png (SCREEN-WIDTH ×
 // SCREEN-HEIGHT) into outDir as 8-bit RGBA, creating the folder when missing.
 // Each file appears only when complete.
-int RunImagesCommand(const std::string& gamePath, const std::string& outDir);
+int RunImagesCommand(const std::string& gamePath, const std::string& outDir, const cli::Streams& io);
 
 }  // namespace tessaly

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <ostream>
 
-#include "asm/assembler.h"
+#include "asm/file_io.h"
 #include "cli/cli_support.h"
 #include "rkp/patch.h"
 #include "rkp/text_format.h"
@@ -30,14 +30,6 @@ bool Write(const std::string& path, ByteView bytes, const cli::Streams& io) {
     return false;
 }
 
-// The file's bytes, or its fault reported and nothing.
-std::unique_ptr<cli::MappedBytes> Read(const std::string& path, const cli::Streams& io) {
-    std::string reason;
-    auto file = cli::OpenFile(path, reason);
-    if (!file) cli::Complain(io.err, path, reason);
-    return file;
-}
-
 int RunMake(const PatchOptions& o, const cli::Streams& io) {
     std::string format = Lower(o.format);
     if (format.empty()) {
@@ -49,9 +41,9 @@ int RunMake(const PatchOptions& o, const cli::Streams& io) {
             return 1;
         }
     }
-    const auto oldFile = Read(o.oldPath, io);
+    const auto oldFile = cli::ReadFileOrComplain(o.oldPath, io);
     if (!oldFile) return 1;
-    const auto newFile = Read(o.newPath, io);
+    const auto newFile = cli::ReadFileOrComplain(o.newPath, io);
     if (!newFile) return 1;
     if (format == "bps") return Write(o.output, MakeBpsPatch(oldFile->view(), newFile->view(), o.metadata), io) ? 0 : 1;
     if (!o.metadata.empty()) io.err << "rkptool: note: IPS patches hold no metadata; --metadata is left out\n";
@@ -64,9 +56,9 @@ int RunMake(const PatchOptions& o, const cli::Streams& io) {
 }
 
 int RunApply(const PatchOptions& o, const cli::Streams& io) {
-    const auto oldFile = Read(o.oldPath, io);
+    const auto oldFile = cli::ReadFileOrComplain(o.oldPath, io);
     if (!oldFile) return 1;
-    const auto patch = Read(o.patchPath, io);
+    const auto patch = cli::ReadFileOrComplain(o.patchPath, io);
     if (!patch) return 1;
     const PatchResult result = ApplyPatch(oldFile->view(), patch->view());
     if (!result.error.empty()) {
@@ -80,7 +72,7 @@ int RunApply(const PatchOptions& o, const cli::Streams& io) {
 }
 
 int RunInfo(const PatchOptions& o, const cli::Streams& io) {
-    const auto patch = Read(o.patchPath, io);
+    const auto patch = cli::ReadFileOrComplain(o.patchPath, io);
     if (!patch) return 1;
     const PatchInfo info = DescribePatch(patch->view());
     if (!DetectPatchFormat(patch->view())) {

@@ -7,7 +7,7 @@
 #include <iostream>
 #include <new>
 
-#include "asm/assembler.h"
+#include "asm/assembler.h"  // the default output name
 #include "cli/diff_command.h"
 #include "cli/game_commands.h"
 #include "cli/images_command.h"
@@ -114,7 +114,7 @@ int RunRkptool(std::vector<std::string> args, std::ostream& out, std::ostream& e
                 return 2;
             }
             imagesOptions.game = games[0];
-            return RunImagesCommand(imagesOptions);
+            return RunImagesCommand(imagesOptions, io);
         }
         if (*diff) return RunDiffCommand(diffOptions, io);
         if (*patch) return RunPatchCommand(patchOptions, io);

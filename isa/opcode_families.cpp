@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "isa/hex_digits.h"
+
 namespace tessaly {
 namespace {
 
@@ -35,13 +37,36 @@ constexpr std::array<std::string_view, 16> kMultiplyRow = {
 constexpr std::array<std::string_view, 10> kConditionalBranches = {
     "BZ", "BNZ", "BGE", "BLT", "BGT", "BLE", "BOV", "BNOV", "BC", "BNC",
 };
-constexpr std::array<std::string_view, 4> kLoops = {"AGN2", "AGN3", "AGN0", "AGN1"};  // 4C..4F
-constexpr std::array<std::string_view, 4> kBitOps = {"BITC", "BITS", "BITI", "BITT"};  // A8.., AC..
-constexpr std::array<std::string_view, 4> kShifts = {"SHLL", "SHRL", "SHLA", "SHRA"};    // A2..A5
+constexpr std::array<std::string_view, 4> kLoops = {"AGN2", "AGN3", "AGN0", "AGN1"};               // 4C..4F
 constexpr std::array<std::string_view, 4> kPairShifts = {"SHLL.e", "SHRL.e", "SHLA.e", "SHLA.e"};  // B2..B5
-constexpr std::array<std::string_view, 4> kShiftMarks = {"<<", ">>", "<<", ">>"};
 // The B5 row repeats the B4 row, left shift included.
 constexpr std::array<std::string_view, 4> kPairShiftMarks = {"<<", ">>", "<<", "<<"};
+
+// Row A0..AF: register a (or control register a) with the small operand b.
+enum class SmallOperand { Signed, Shift, None, Digits, ControlBit };
+struct ARow {
+    std::string_view mnemonic;
+    SmallOperand operand;
+    std::string_view mark;  // the shift's direction
+};
+constexpr std::array<ARow, 16> kARow = {{
+    {"ADD", SmallOperand::Signed, ""},
+    {"CMP", SmallOperand::Signed, ""},
+    {"SHLL", SmallOperand::Shift, "<<"},
+    {"SHRL", SmallOperand::Shift, ">>"},
+    {"SHLA", SmallOperand::Shift, "<<"},
+    {"SHRA", SmallOperand::Shift, ">>"},
+    {"MOV", SmallOperand::Signed, ""},
+    {"CALL", SmallOperand::None, ""},
+    {"BITC", SmallOperand::Digits, ""},
+    {"BITS", SmallOperand::Digits, ""},
+    {"BITI", SmallOperand::Digits, ""},
+    {"BITT", SmallOperand::Digits, ""},
+    {"BITC", SmallOperand::ControlBit, ""},
+    {"BITS", SmallOperand::ControlBit, ""},
+    {"BITI", SmallOperand::ControlBit, ""},
+    {"BITT", SmallOperand::ControlBit, ""},
+}};
 
 // Row E0..EF: mnemonic and whether its operands are single registers (else pairs).
 struct ERow {
@@ -82,8 +107,6 @@ constexpr std::array<MemRow, 16> kMemory = {{
     {"STU", "LDU", MemForm::Step, MemForm::Step, ",-1"},
 }};
 
-constexpr char kHex[] = "0123456789ABCDEF";
-
 // A text under construction in one OpcodeTable slot.
 struct Text {
     char s[kOpcodeSlot];
@@ -112,11 +135,11 @@ struct Text {
     Text& C(int n) { return Add(kControlRegisters[static_cast<std::size_t>(n)]); }
     Text& S(int f) { return f < 8 ? Ch('+').Dec(f) : Ch('-').Dec(16 - f); }
     Text& D(int f) { return Ch(static_cast<char>('0' + f / 10)).Ch(static_cast<char>('0' + f % 10)); }
-    Text& X(int v) { return Ch('#').Ch(kHex[v >> 4]).Ch(kHex[v & 15]).Ch('H'); }
+    Text& X(int v) { return Ch('#').Ch(HexDigit(v >> 4)).Ch(HexDigit(v)).Ch('H'); }
     Text& N(int f, bool letterWithoutH) {
         Ch('#');
         if (f < 10) return Ch(static_cast<char>('0' + f)).Ch('H');
-        Ch('0').Ch(kHex[f]);
+        Ch('0').Ch(HexDigit(f));
         return letterWithoutH ? *this : Ch('H');
     }
     Text& O(int v) {
@@ -180,14 +203,21 @@ void FillFamilies(OpcodeTables& t) {
                 if (shiftRow ? lo != 0xFF : (b & 1) == 0) x.Mnemonic(kArithmeticPair[k]).E(a).Ch(',').E(b);
                 break;
             }
-            case 0xA:
-                if (k <= 1) x.Mnemonic(k == 0 ? "ADD" : "CMP").R(a).Ch(',').S(b);
-                else if (k <= 5) x.Mnemonic(kShifts[k - 2]).R(a).Ch(',').Add(kShiftMarks[k - 2]).D(b);
-                else if (k == 6) x.Mnemonic("MOV").R(a).Ch(',').S(b);
-                else if (k == 7) x.Mnemonic("CALL").R(a);
-                else if (k <= 0xB) x.Mnemonic(kBitOps[k - 8]).R(a).Ch(',').D(b);
-                else x.Mnemonic(kBitOps[k - 0xC]).C(a).Ch(',').N(b, a == 10 || a == 11 || a == 13).PadListed();
+            case 0xA: {
+                const ARow& row = kARow[k];
+                x.Mnemonic(row.mnemonic);
+                switch (row.operand) {
+                    case SmallOperand::Signed: x.R(a).Ch(',').S(b); break;
+                    case SmallOperand::Shift: x.R(a).Ch(',').Add(row.mark).D(b); break;
+                    case SmallOperand::None: x.R(a); break;
+                    case SmallOperand::Digits: x.R(a).Ch(',').D(b); break;
+                    // The "_Error" control registers (10, 11, 13) write a letter without the final "H".
+                    case SmallOperand::ControlBit:
+                        x.C(a).Ch(',').N(b, a == 10 || a == 11 || a == 13).PadListed();
+                        break;
+                }
                 break;
+            }
             case 0xB:
                 if (k == 0 || k == 6 || k == 7) {
                     if ((a & 1) == 0)

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "isa/hex_digits.h"
 #include "isa/opcode_families.h"
 
 namespace tessaly {
@@ -17,24 +18,18 @@ constexpr std::uint16_t kSortedWords[] = {
 #include "sorted_words.inc"
 };
 
-constexpr char kHex[] = "0123456789ABCDEF";
 
 }  // namespace
 
 std::uint16_t SortedEntryWord(std::string_view entry) {
-    unsigned value = 0;
-    for (char c : entry.substr(kSortedTextWidth, 4)) {
-        int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : 0;
-        value = value * 16 + static_cast<unsigned>(d);
-    }
-    return static_cast<std::uint16_t>(value);
+    return static_cast<std::uint16_t>(HexPrefixValue(entry.substr(kSortedTextWidth, 4)));
 }
 
 void FormatSortedEntry(const OpcodeTables& t, std::uint16_t word, char* entry) {
     std::string_view text = OpcodeTable(t, word);
     std::memset(entry, ' ', kSortedTextWidth);
     std::memcpy(entry, text.data(), std::min<std::size_t>(text.size(), kSortedTextWidth));
-    for (int i = 0; i < 4; ++i) entry[kSortedTextWidth + i] = kHex[(word >> (12 - 4 * i)) & 15];
+    WriteHexDigits(entry + kSortedTextWidth, word, 4);
 }
 
 void BuildOpcodeTables(OpcodeTables& t) {

@@ -4,13 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "asm/assembler.h"
+#include "asm/file_io.h"
 #include "packaging/icon_image.h"
 
 namespace {
@@ -43,9 +41,10 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    std::ifstream in(input, std::ios::binary);
-    if (!in) return Fail(input, "cannot be read");
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    int errorNumber = 0;
+    const auto file = tessaly::ReadWholeFile(input, errorNumber);
+    if (!file) return Fail(input, "cannot be read");
+    const std::string text(file->view().begin(), file->view().end());
     std::string error;
     const tessaly::RgbaImage icon = tessaly::ReadXpm(text, &error);
     if (!error.empty()) return Fail(input, error);

@@ -7,6 +7,7 @@
 #include "isa/opcode_table.h"
 #include "rkp/label_pass.h"
 #include "rkp/preview.h"
+#include "rkp/match_length.h"
 #include "rkp/text_format.h"
 
 namespace tessaly {
@@ -112,19 +113,6 @@ std::string RegionAt(const Layout& l, std::uint64_t offset) {
     for (int slot = 0; slot < kSlotCount; ++slot)
         if (inside(l.slots[slot])) return SlotName(slot);
     return "no region";
-}
-
-std::uint64_t MatchLength(const std::uint8_t* a, const std::uint8_t* b, std::uint64_t limit) {
-    std::uint64_t n = 0;
-    while (n + 8 <= limit) {
-        std::uint64_t x, y;
-        std::memcpy(&x, a + n, 8);
-        std::memcpy(&y, b + n, 8);
-        if (x != y) break;
-        n += 8;
-    }
-    while (n < limit && a[n] == b[n]) ++n;
-    return n;
 }
 
 // Compares two byte sequences position by position; bytes present in only
@@ -284,7 +272,7 @@ void CompareHeader(ByteView oldFile, const Layout& o, ByteView newFile, const La
         c.oldBytes = take(oldFile);
         c.newBytes = take(newFile);
         if (c.oldBytes == c.newBytes) continue;
-        c.name = TrimRight(f.label);
+        c.name = HeaderFieldName(f);
         c.offset = f.offset;
         c.width = f.width;
         c.numeric = f.width == 2 || f.width == 4;

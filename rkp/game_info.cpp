@@ -9,11 +9,6 @@
 namespace tessaly {
 namespace {
 
-std::string_view TrimLabel(std::string_view label) {
-    while (!label.empty() && label.back() == ' ') label.remove_suffix(1);
-    return label;
-}
-
 // Each block runs to the next present pointer.
 std::vector<GameRegion> Regions(const SegmentPointers& p) {
     std::vector<GameRegion> regions;
@@ -66,7 +61,7 @@ std::vector<GameRegion> Uncovered(const std::vector<GameRegion>& regions, std::u
 }  // namespace
 
 std::string PointerName(int k) {
-    return std::string(TrimLabel(HeaderFields()[static_cast<std::size_t>(10 + k - 1)].label));
+    return std::string(HeaderFieldName(HeaderFields()[static_cast<std::size_t>(kFieldFirstPointer + k - 1)]));
 }
 
 GameInfo ReadGameInfo(ByteView file) {
@@ -75,11 +70,13 @@ GameInfo ReadGameInfo(ByteView file) {
     const std::uint64_t size = file.size();
     info.fileSize = size;
     if (size < kHeaderSize) warnings.push_back(Format("the file ends inside the header (%llu of 160 bytes)", (unsigned long long)size));
-    for (std::uint64_t i = 0x08; i < 0x28 && i < size && file[i] != 0; ++i) info.name += static_cast<char>(file[i]);
+    const HeaderField& name = HeaderFields()[kFieldProgramName];
+    for (std::uint64_t i = name.offset; i < name.offset + name.width && i < size && file[i] != 0; ++i)
+        info.name += static_cast<char>(file[i]);
     info.screenWidth = ScreenWidth(file);
     info.screenHeight = ScreenHeight(file);
-    info.loadAddress = ReadLe16(file, 0x44);
-    info.firstInstruction = ReadLe16(file, 0x46);
+    info.loadAddress = ReadLe16(file, HeaderFields()[kFieldCodeAddress].offset);
+    info.firstInstruction = ReadLe16(file, HeaderFields()[kFieldFirstInstruction].offset);
     const SegmentPointers p = info.pointers = ReadSegmentPointers(file);
     info.regions = Regions(p);
 

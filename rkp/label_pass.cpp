@@ -1,32 +1,24 @@
 #include "rkp/label_pass.h"
 
+#include "isa/branch_forms.h"
+#include "isa/hex_digits.h"
+
 namespace tessaly {
 namespace {
 
-constexpr char kHex[] = "0123456789ABCDEF";
-
-void WriteHex4(char* at, unsigned value) {
-    for (int i = 0; i < 4; ++i) at[i] = kHex[(value >> (12 - 4 * i)) & 15];
-}
+void WriteHex4(char* at, unsigned value) { WriteHexDigits(at, value, 4); }
 
 }  // namespace
 
-// BR (0xxx), CALL (1xxx) and 4xxx except the illegal 4A00-4BFF.
-bool IsBranchForm(std::uint16_t word) {
-    unsigned top = word >> 12;
-    if (top == 0 || top == 1) return true;
-    if (top != 4) return false;
-    unsigned hi = word >> 8;
-    return hi != 0x4A && hi != 0x4B;
-}
+bool IsBranchForm(std::uint16_t word) { return BranchFormOf(static_cast<std::uint8_t>(word >> 8)) != nullptr; }
 
 std::int64_t WriteBranchTarget(char* text30, std::int64_t wordIndex) {
-    // The distance stands in text columns 18-22 as a sign and four digits.
-    const char* d = text30 + 17;
+    // The distance: a sign and four digits.
+    const char* d = text30 + kBranchDistanceAt;
     int distance = (d[1] - '0') * 1000 + (d[2] - '0') * 100 + (d[3] - '0') * 10 + (d[4] - '0');
     if (d[0] == '-') distance = -distance;
     std::int64_t target = wordIndex + distance;
-    WriteHex4(text30 + 11, static_cast<unsigned>(target & 0xFFFF));
+    WriteHex4(text30 + kBranchTargetAt, static_cast<unsigned>(target & 0xFFFF));
     return target;
 }
 

@@ -9,8 +9,10 @@
 #include <sys/mman.h>
 #endif
 
+#include "isa/hex_digits.h"
 #include "isa/opcode_table.h"
 #include "rkp/label_pass.h"
+#include "rkp/listing_columns.h"
 
 namespace tessaly {
 namespace {
@@ -22,19 +24,7 @@ constexpr std::string_view kIcon = "ICON-DATA                     ";
 constexpr std::string_view kEnd = "END_OF_FILE_'ROCK'  ADR:009CH ";
 constexpr std::uint64_t kSegmentSlice = 32;
 
-constexpr char kHex[] = "0123456789ABCDEF";
-
-// Each byte's two hex digits, so that a data byte is one copy.
-constexpr std::array<char, 512> kHexPairs = [] {
-    std::array<char, 512> pairs{};
-    for (int b = 0; b < 256; ++b) {
-        pairs[static_cast<std::size_t>(2 * b)] = kHex[b >> 4];
-        pairs[static_cast<std::size_t>(2 * b + 1)] = kHex[b & 15];
-    }
-    return pairs;
-}();
-
-constexpr std::uint64_t kPrefixWidth = 20;
+constexpr std::uint64_t kPrefixWidth = kKindColumn.at;
 constexpr std::uint64_t CodeLineLength(std::uint64_t n) { return kPrefixWidth + 5 + 8 + 30 + 3 + 2 * n + 3 + 2; }
 constexpr std::uint64_t DataLineLength(std::uint64_t n) { return kPrefixWidth + 5 + 8 + 30 + 3 + 2 * n + 3 + 2; }
 
@@ -43,7 +33,7 @@ std::string SegmentLabel(int pointer) {
     std::string label(kGraphics);
     std::uint32_t offset = PointerFieldOffset(pointer);
     std::memcpy(label.data() + 20, "ADR:", 4);
-    for (int i = 0; i < 4; ++i) label[24 + static_cast<std::size_t>(i)] = kHex[(offset >> (12 - 4 * i)) & 15];
+    WriteHexDigits(label.data() + 24, offset, 4);
     label[28] = 'H';
     return label;
 }
@@ -57,7 +47,7 @@ void PutNumber(char* at, std::uint64_t value, int width) {
     char digits[24];
     int n = 0;
     do {
-        digits[n++] = kHex[value % Base];
+        digits[n++] = HexDigit(static_cast<unsigned>(value % Base));
         value /= Base;
     } while (value != 0);
     while (n < width) digits[n++] = '0';
@@ -235,10 +225,10 @@ struct WriteSink {
     LineBuffer& out;
 
     static char* Prefix(char* line, std::uint64_t offset) {
-        PutDecimal8(line, offset);
-        std::memcpy(line + 8, " = ", 3);
-        PutHex6(line + 11, offset);
-        std::memcpy(line + 17, "] =", 3);
+        PutDecimal8(line + kDecimalOffsetColumn.at, offset);
+        std::memcpy(line + kDecimalOffsetColumn.at + kDecimalOffsetColumn.width, " = ", 3);
+        PutHex6(line + kHexOffsetColumn.at, offset);
+        std::memcpy(line + kHexOffsetColumn.at + kHexOffsetColumn.width, "] =", 3);
         return line + kPrefixWidth;
     }
 

@@ -2,12 +2,13 @@
 
 #include <cstdio>
 
+#include "isa/hex_digits.h"
+#include "rkp/listing_columns.h"
+
 namespace tessaly {
 namespace {
 
-constexpr char kHex[] = "0123456789ABCDEF";
-constexpr std::size_t kOffsetDigits = 8;
-constexpr std::size_t kKindColumn = 20;  // 0-based: "DATA]" in columns 21-25
+constexpr std::size_t kOffsetDigits = kDecimalOffsetColumn.width;
 constexpr std::string_view kDataMark = "DATA]";
 
 // The line's offset column, or false when it is not eight decimal digits.
@@ -25,7 +26,7 @@ bool LineOffset(std::string_view line, std::uint64_t& offset) {
 // Where the hex digits of a data line begin and how many bytes it holds:
 // the digits after the first "&H", up to the blanks at the end.
 bool DataDigits(std::string_view line, std::size_t& first, std::uint64_t& count) {
-    if (line.size() < kKindColumn + kDataMark.size() || line.substr(kKindColumn, kDataMark.size()) != kDataMark)
+    if (line.size() < kKindColumn.at + kDataMark.size() || ListingField(line, kKindColumn) != kDataMark)
         return false;
     const std::size_t amp = line.find("&H");
     if (amp == std::string_view::npos) return false;
@@ -72,8 +73,8 @@ bool RewriteDataLines(std::string_view listing, std::uint64_t offset, ByteView b
             std::string rewritten(line);
             for (std::uint64_t i = next - lineOffset; i < count && next < end; ++i, ++next) {
                 const std::uint8_t b = bytes[next - offset];
-                rewritten[digits + 2 * i] = kHex[b >> 4];
-                rewritten[digits + 2 * i + 1] = kHex[b & 15];
+                rewritten[digits + 2 * i] = HexDigit(b >> 4);
+                rewritten[digits + 2 * i + 1] = HexDigit(b);
             }
             edit.text += rewritten;
             editEnd = lineNumber + 1;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "rkp/match_length.h"
 #include "rkp/text_format.h"
 
 namespace tessaly {
@@ -41,20 +42,6 @@ std::uint32_t Le32At(ByteView bytes, std::uint64_t offset) {
 
 void AppendLe32(Bytes& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-// How many bytes from a and b agree, at most limit; eight at a time.
-std::uint64_t MatchLength(const std::uint8_t* a, const std::uint8_t* b, std::uint64_t limit) {
-    std::uint64_t n = 0;
-    while (n + 8 <= limit) {
-        std::uint64_t x, y;
-        std::memcpy(&x, a + n, 8);
-        std::memcpy(&y, b + n, 8);
-        if (x != y) break;
-        n += 8;
-    }
-    while (n < limit && a[n] == b[n]) ++n;
-    return n;
 }
 
 // ---- the checked format ----------------------------------------------------

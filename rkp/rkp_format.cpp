@@ -67,8 +67,8 @@ SegmentPointers ReadSegmentPointers(ByteView file) {
     return p;
 }
 
-std::uint16_t ScreenWidth(ByteView file) { return ReadLe16(file, 0x3C); }
-std::uint16_t ScreenHeight(ByteView file) { return ReadLe16(file, 0x3E); }
+std::uint16_t ScreenWidth(ByteView file) { return ReadLe16(file, HeaderFields()[kFieldScreenWidth].offset); }
+std::uint16_t ScreenHeight(ByteView file) { return ReadLe16(file, HeaderFields()[kFieldScreenHeight].offset); }
 
 Rgb PixelColour(std::uint16_t word) {
     if (word == kTransparentPixel) word = 0xFFFF;

@@ -27,6 +27,21 @@ struct HeaderField {
 inline constexpr int kHeaderFieldCount = 32;
 const std::array<HeaderField, kHeaderFieldCount>& HeaderFields();
 
+// A field's name: its label without the blanks that pad it to 30 characters.
+constexpr std::string_view HeaderFieldName(const HeaderField& field) {
+    std::string_view name = field.label;
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    return name;
+}
+
+// Rows of HeaderFields that readers other than the listing name.
+inline constexpr int kFieldProgramName = 1;
+inline constexpr int kFieldScreenWidth = 5;
+inline constexpr int kFieldScreenHeight = 6;
+inline constexpr int kFieldCodeAddress = 8;
+inline constexpr int kFieldFirstInstruction = 9;
+inline constexpr int kFieldFirstPointer = 10;  // CODE-SIZE, SegmentPointers entry 1
+
 // SegmentPointers: the 22 four-byte fields from 48h to 9Ch, indexed 1 to 22.
 inline constexpr int kPointerCodeSize = 1;
 inline constexpr int kPointerDataOffset = 2;

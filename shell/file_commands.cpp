@@ -1,12 +1,11 @@
 #include "shell/file_commands.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <system_error>
 
-#include "asm/assembler.h"
+#include "asm/assembler.h"  // the compile output name
+#include "asm/file_io.h"
 #include "rkp/source_file.h"
 
 namespace tessaly {
@@ -37,12 +36,6 @@ std::string StartFolder(const std::string& remembered) {
     return ec ? std::string() : current.string();
 }
 
-namespace {
-
-std::string Describe(int error) { return std::strerror(error); }
-
-}  // namespace
-
 OpenedFile OpenForEditor(const std::filesystem::path& path, const ListingObserver* observer) {
     OpenedFile result;
     std::error_code ec;
@@ -52,33 +45,16 @@ OpenedFile OpenForEditor(const std::filesystem::path& path, const ListingObserve
         return result;
     }
     result.status = OpenStatus::Unreadable;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        result.error = Describe(errno);
-        return result;
-    }
     try {
-        Bytes data;
-        const std::uintmax_t size = std::filesystem::file_size(path, ec);
-        if (!ec) data.reserve(static_cast<std::size_t>(size));
-        std::uint8_t chunk[1 << 16];
-        for (;;) {
-            const std::size_t n = std::fread(chunk, 1, sizeof chunk, file);
-            data.insert(data.end(), chunk, chunk + n);
-            if (n < sizeof chunk) break;
-        }
-        const bool failed = std::ferror(file) != 0;
-        const int readError = errno;
-        std::fclose(file);
-        file = nullptr;
-        if (failed) {
-            result.error = Describe(readError);
+        int errorNumber = 0;
+        const auto file = ReadWholeFile(path.string(), errorNumber);
+        if (!file) {
+            result.error = std::strerror(errorNumber);
             return result;
         }
-        result.status = HasRkpSignature(data) ? OpenStatus::Game : OpenStatus::Text;
-        result.text = SourceTextForFile(data, observer);
+        result.status = HasRkpSignature(file->view()) ? OpenStatus::Game : OpenStatus::Text;
+        result.text = SourceTextForFile(file->view(), observer);
     } catch (const std::bad_alloc&) {
-        if (file) std::fclose(file);
         result = OpenedFile{OpenStatus::Unreadable, {}, "Not enough memory to open the file"};
     }
     return result;

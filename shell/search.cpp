@@ -1,5 +1,6 @@
 #include "shell/search.h"
 
+#include "asm/messages.h"
 #include "rkp/code_page.h"
 
 #include <algorithm>
@@ -37,15 +38,7 @@ std::vector<std::string_view> SplitSearchWords(std::string_view query) {
 }
 
 std::string ListedLineEntry(std::uint64_t lineNumber, std::string_view line) {
-    char number[24];
-    const int n = std::snprintf(number, sizeof number, "%06llu", static_cast<unsigned long long>(lineNumber));
-    std::string entry;
-    entry.reserve(3 + static_cast<std::size_t>(n) + 1 + line.size());
-    entry += "Li:";
-    entry.append(number, static_cast<std::size_t>(n));
-    entry += ' ';
-    entry += line;
-    return entry;
+    return LineMessage(lineNumber, line);
 }
 
 std::vector<std::string> SearchKeywords(std::string_view query, std::string_view sourceText) {

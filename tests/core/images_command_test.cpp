@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sstream>
 
 #include "cli/images_command.h"
 #include "gui/game_fixtures.h"
@@ -44,9 +45,13 @@ protected:
 
     int Run(const Bytes& bytes) {
         test::WriteFile(game, bytes);
-        ::testing::internal::CaptureStderr();
-        const int status = RunImagesCommand(game.string(), out.string());
-        errors = ::testing::internal::GetCapturedStderr();
+        return RunTo(game, out);
+    }
+    // The command's status; what it reported lands in errors.
+    int RunTo(const fs::path& gamePath, const fs::path& outDir) {
+        std::ostringstream report, faults;
+        const int status = RunImagesCommand(gamePath.string(), outDir.string(), cli::Streams{report, faults});
+        errors = faults.str();
         return status;
     }
     std::string errors;
@@ -114,16 +119,13 @@ TEST_F(ImagesCommand, FailuresNameThePath) {
     EXPECT_EQ(Run(Bytes{'R', 'K', 0, 0}), 1);
     EXPECT_EQ(errors.rfind("rkptool: " + game.string() + ": not a game file", 0), 0u) << errors;
 
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(RunImagesCommand((temp.path / "missing.rkp").string(), out.string()), 1);
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("missing.rkp: No such file or directory"),
-              std::string::npos);
+    EXPECT_EQ(RunTo(temp.path / "missing.rkp", out), 1);
+    EXPECT_NE(errors.find("missing.rkp: No such file or directory"), std::string::npos) << errors;
 
     test::WriteFile(game, test::GameWith(test::FilledIcon(0), 8, 4, test::FiveImages(8, 4)));
     test::WriteFile(temp.path / "plain", Bytes{1});
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(RunImagesCommand(game.string(), (temp.path / "plain").string()), 1);
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("plain"), std::string::npos);
+    EXPECT_EQ(RunTo(game, temp.path / "plain"), 1);
+    EXPECT_NE(errors.find("plain"), std::string::npos) << errors;
 }
 
 }  // namespace

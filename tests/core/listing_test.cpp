@@ -9,6 +9,7 @@
 #include "game_builder.h"
 #include "listing_lines.h"
 #include "rkp/listing.h"
+#include "rkp/listing_columns.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ using tessaly::Bytes;
 using namespace tessaly;
 using namespace tessaly::test;
 
-std::string Label(const std::string& line) { return line.substr(33, 30); }
+std::string Label(const std::string& line) { return std::string(ListingField(line, kTextColumn)); }
 std::string Hex(const std::string& line) {
     std::size_t at = line.find("&H");
     return line.substr(at + 2, line.size() - at - 5);
@@ -27,7 +28,7 @@ std::string Hex(const std::string& line) {
 void ExpectEveryByteOnce(const std::vector<std::string>& lines, std::uint64_t end) {
     std::uint64_t next = 0;
     for (const std::string& l : lines) {
-        ASSERT_EQ(std::stoull(l.substr(0, 8)), next) << l;
+        ASSERT_EQ(std::stoull(std::string(ListingField(l, kDecimalOffsetColumn))), next) << l;
         ASSERT_EQ(l.substr(l.size() - 3), "   ") << l;
         next += Hex(l).size() / 2;
     }
@@ -42,7 +43,7 @@ TEST(Listing, LineLengthsAndUpperCaseHex) {
     ASSERT_EQ(lines.size(), 32u + 2 + 1 + 1);
     EXPECT_EQ(lines[32].size(), 73u);
     EXPECT_EQ(Hex(lines[32]), "0A0B");
-    EXPECT_EQ(lines[33].substr(64, 6), "&HABCD");
+    EXPECT_EQ(lines[33].substr(kBytesMarkColumn.at, 6), "&HABCD");
     EXPECT_EQ(lines[34].size(), 69u + 10);
     EXPECT_EQ(Hex(lines[34]), "FAFBFCFDFE");
     for (const std::string& l : lines) EXPECT_EQ(l.find_first_of("abcdef", 64), std::string::npos) << l;
@@ -121,13 +122,15 @@ TEST(Listing, LabelPass) {
     g.code = {0x0000, 0x4E00, 0x4003, 0x1001, 0x1005, 0x8000, 0x4A00};
     auto lines = Lines(tessaly::BuildListing(BuildGame(g)));
     auto code = [&](int w) { return lines[32 + static_cast<std::size_t>(w)]; };
-    EXPECT_EQ(code(0).substr(20), "0000] L:0000 BR      LB:0000 (+0000)        &H0000   ");
-    EXPECT_EQ(code(1).substr(20), "0001]        AGN0    LB:FF01 (-0256)        &H4E00   ");
-    EXPECT_EQ(code(2).substr(26, 30), "       BZ      LB:0005 (+0003)");
-    EXPECT_EQ(code(3).substr(26, 30), "       CALL    LB:0004 (+0001)");
-    EXPECT_EQ(code(4).substr(20, 36), "0004] L:0004 CALL    LB:0009 (+0005)");
-    EXPECT_EQ(code(5).substr(20, 13), "0005] L:0005 ");
-    EXPECT_EQ(code(6).substr(20), "0006]        NOP   (->ILLEGALER COMMAND!!)  &H4A00   ");
+    EXPECT_EQ(code(0).substr(kKindColumn.at), "0000] L:0000 BR      LB:0000 (+0000)        &H0000   ");
+    EXPECT_EQ(code(1).substr(kKindColumn.at), "0001]        AGN0    LB:FF01 (-0256)        &H4E00   ");
+    EXPECT_EQ(ListingField(code(2), kLabelFieldColumn), "        ");
+    EXPECT_EQ(ListingField(code(2), kTextColumn), "BZ      LB:0005 (+0003)       ");
+    EXPECT_EQ(ListingField(code(3), kLabelFieldColumn), "        ");
+    EXPECT_EQ(ListingField(code(3), kTextColumn), "CALL    LB:0004 (+0001)       ");
+    EXPECT_EQ(code(4).substr(kKindColumn.at, 36), "0004] L:0004 CALL    LB:0009 (+0005)");
+    EXPECT_EQ(code(5).substr(kKindColumn.at, 13), "0005] L:0005 ");
+    EXPECT_EQ(code(6).substr(kKindColumn.at), "0006]        NOP   (->ILLEGALER COMMAND!!)  &H4A00   ");
     std::string all = tessaly::BuildListing(BuildGame(g));
     EXPECT_EQ(all.find("L:0009"), std::string::npos);
     EXPECT_EQ(all.find("L:FF01"), std::string::npos);
@@ -146,10 +149,10 @@ TEST(Listing, CodeLongerThanWordAddressesWrapsAndLabelsOnlyTheFirst65536) {
     // Word 2's label stands before the branch that names it is listed.
     EXPECT_TRUE(StreamedListing(file) == text);
     auto lines = Lines(text);
-    EXPECT_EQ(lines[32 + 65536].substr(20, 13), "0000]        ");
-    EXPECT_EQ(lines[32 + 65537].substr(20, 29), "0001]        BR      LB:0000 ");
-    EXPECT_EQ(lines[32 + 2].substr(20, 13), "0002] L:0002 ");
-    EXPECT_EQ(lines[32].substr(20, 13), "0000]        ");
+    EXPECT_EQ(lines[32 + 65536].substr(kKindColumn.at, 13), "0000]        ");
+    EXPECT_EQ(lines[32 + 65537].substr(kKindColumn.at, 29), "0001]        BR      LB:0000 ");
+    EXPECT_EQ(lines[32 + 2].substr(kKindColumn.at, 13), "0002] L:0002 ");
+    EXPECT_EQ(lines[32].substr(kKindColumn.at, 13), "0000]        ");
 }
 
 // A game of megabytes: many pieces, labels on lines far from their branches,

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "asm/assembler.h"
+#include "asm/file_io.h"
 #include "game_builder.h"
 #include "rkp/listing.h"
 

@@ -1,16 +1,60 @@
-#include <cerrno>
-#include <cstdlib>
-#include <cstdio>
-#include <cstring>
+#include "asm/file_io.h"
+
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
-#include <functional>
-#include <string>
 #include <unistd.h>
 
-#include "asm/assembler.h"
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace tessaly {
+
+FileBytes::~FileBytes() {
+    if (mapped) ::munmap(const_cast<std::uint8_t*>(mapped), mappedSize);
+}
+
+std::unique_ptr<FileBytes> ReadWholeFile(const std::string& path, int& errorNumber) {
+    int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) {
+        errorNumber = errno;
+        return nullptr;
+    }
+    auto file = std::make_unique<FileBytes>();
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        errorNumber = EISDIR;
+        return nullptr;
+    }
+    if (S_ISREG(info.st_mode) && info.st_size > 0) {
+        void* p = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (p != MAP_FAILED) {
+            file->mapped = static_cast<const std::uint8_t*>(p);
+            file->mappedSize = static_cast<std::size_t>(info.st_size);
+            ::close(fd);
+            return file;
+        }
+    }
+    // Pipes, devices, empty files and whatever cannot be mapped are read.
+    if (S_ISREG(info.st_mode)) file->owned.reserve(static_cast<std::size_t>(info.st_size));
+    std::uint8_t buffer[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            errorNumber = errno;
+            ::close(fd);
+            return nullptr;
+        }
+        if (n == 0) break;
+        file->owned.insert(file->owned.end(), buffer, buffer + n);
+    }
+    ::close(fd);
+    return file;
+}
 
 bool WriteFileAtomicallyInPieces(const std::string& path, const std::function<bool(const WritePiece&)>& produce,
                                  std::string* error) {
@@ -94,14 +138,6 @@ bool WriteFileAtomicallyInPieces(const std::string& path, const std::function<bo
 
 bool WriteFileAtomically(const std::string& path, ByteView bytes, std::string* error) {
     return WriteFileAtomicallyInPieces(path, [&](const WritePiece& write) { return write(bytes); }, error);
-}
-
-std::vector<std::string> CompileAndWrite(std::string_view sourceText, const std::string& outputPath) {
-    CompileResult result = CompileSource(sourceText);
-    if (!result.success) return result.messages;
-    if (WriteFileAtomically(outputPath, result.image)) InsertSorted(result.messages, std::string(kCompileSuccessMessage));
-    else InsertSorted(result.messages, "Fehler: " + outputPath + " konnte nicht gespeichert werden -> ABBRUCH");
-    return result.messages;
 }
 
 }  // namespace tessaly
