@@ -20,6 +20,7 @@
 #include "shell/platform/editor_assist.h"
 #include "shell/platform/main_window.h"
 #include "asm/assembler.h"
+#include "asm/file_io.h"
 #include "shell/platform/source_editor.h"
 #include "shell/window_layout.h"
 

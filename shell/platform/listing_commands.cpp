@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "asm/assembler.h"
+#include "asm/file_io.h"
 #include "asm/compare_listing.h"
 #include "shell/file_commands.h"
 #include "shell/picture_edit.h"
