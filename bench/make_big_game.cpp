@@ -19,10 +19,10 @@
 #include <utility>
 #include <vector>
 
-#include "examples/dsp_words.h"
-#include "examples/game_layout.h"
+#include "isa/dsp_words.h"
+#include "rkp/game_layout.h"
 #include "bench/random.h"
-#include "examples/output_file.h"
+#include "asm/output_file.h"
 #include "isa/opcode_table.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "bench/random.h"
-#include "examples/dsp_words.h"
-#include "examples/output_file.h"
+#include "isa/dsp_words.h"
+#include "asm/output_file.h"
 #include "rkp/rkp_format.h"
 
 namespace {

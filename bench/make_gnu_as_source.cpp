@@ -14,7 +14,7 @@
 #include <string>
 
 #include "bench/random.h"
-#include "examples/output_file.h"
+#include "asm/output_file.h"
 
 namespace {
 

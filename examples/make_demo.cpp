@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "examples/dsp_words.h"
-#include "examples/game_layout.h"
-#include "examples/output_file.h"
+#include "isa/dsp_words.h"
+#include "rkp/game_layout.h"
+#include "asm/output_file.h"
 #include "isa/opcode_table.h"
 
 namespace {

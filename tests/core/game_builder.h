@@ -9,7 +9,7 @@
 //   Bytes file = BuildGame(g);
 //   PutLe32(file, PointerFieldOffset(kPointerRock), 0);   // damage it
 //
-// The layout itself lives in examples/game_layout.h, shared with the sample
+// The layout itself lives in rkp/game_layout.h, shared with the sample
 // game and the benchmark inputs.
 #pragma once
 
@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "examples/game_layout.h"
+#include "rkp/game_layout.h"
 #include "rkp/rkp_format.h"
 
 namespace tessaly::test {
