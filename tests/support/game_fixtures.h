@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <string>
 
-#include "core/game_builder.h"
+#include "support/game_builder.h"
 
 namespace tessaly::test {
 
