@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "asm/assembler.h"
-#include "game_builder.h"
+#include "support/game_builder.h"
 #include "rkp/listing.h"
+#include "support/table_rows.h"
 
 namespace {
 
@@ -48,6 +49,12 @@ struct LineCase {
     std::vector<std::uint16_t> words;  // expected words, when no message
     std::string message;               // expected single message (without "Li:000033 ")
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << "\"" << c.line << "\" ->";
+    for (std::uint16_t w : c.words) *os << " " << Hex4(w);
+    if (!c.message.empty()) *os << " \"" << c.message << "\"";
+}
 
 class OneLine : public ::testing::TestWithParam<LineCase> {};
 
@@ -98,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, OneLine, ::testing::Values(
     LineCase{" ADD r0 ,r1", {}, "Fehler: " + kUngueltig + "ADD# r0 ,#,r1#"},
     LineCase{" ADD r0", {}, "Fehler: " + kUngueltig + "ADD# r0##"},
     LineCase{" ADD r0,r16", {}, "Fehler: " + kUngueltig + "ADD# r0,#,r16#"},
-    LineCase{" xor.e r9.e,r9.e", {}, "Fehler: " + kUngueltig + "XOR.E# r9.e,#,r9.e#"}));
+    LineCase{" xor.e r9.e,r9.e", {}, "Fehler: " + kUngueltig + "XOR.E# r9.e,#,r9.e#"}),
+                         [](const auto& info) { return "Row" + std::to_string(info.index) + "_" + RowNameFromText(info.param.line); });
 
 TEST(Compile, WorkedExampleFixesOffsetsAndSizes) {
     tessaly::CompileResult r = tessaly::CompileSource(Source({
@@ -130,6 +138,10 @@ struct RangeCase {
     std::string message;  // empty when accepted
 };
 
+void PrintTo(const RangeCase& c, std::ostream* os) {
+    *os << c.branch << " " << c.distance << " words" << (c.message.empty() ? " accepted" : " refused");
+}
+
 class BranchRange : public ::testing::TestWithParam<RangeCase> {};
 
 TEST_P(BranchRange, ChecksTheDistance) {
@@ -153,7 +165,11 @@ INSTANTIATE_TEST_SUITE_P(Ranges, BranchRange, ::testing::Values(
     RangeCase{"BGE", -129, " Label:TARG(-0129) ADRESSFEHLER! MAX: +127/-128"},
     RangeCase{"AGN0", 0, ""}, RangeCase{"AGN1", -255, ""},
     RangeCase{"AGN2", -256, " Label:TARG(-0256) ADRESSFEHLER! MAX: +0/-255"},
-    RangeCase{"AGN3", 1, " Label:TARG(+0001) ADRESSFEHLER! MAX: +0/-255"}));
+    RangeCase{"AGN3", 1, " Label:TARG(+0001) ADRESSFEHLER! MAX: +0/-255"}),
+                         [](const auto& info) {
+                             const int d = info.param.distance;
+                             return info.param.branch + (d < 0 ? "Back" : "Ahead") + std::to_string(d < 0 ? -d : d);
+                         });
 
 TEST(Compile, LoopToItselfEncodesLowByteZero) {
     tessaly::CompileResult r = tessaly::CompileSource(Source({"L:SELF AGN0 LB:SELF"}));

@@ -8,7 +8,7 @@
 #include "asm/hover_facts.h"
 #include "asm/instruction_chart.h"
 #include "asm/source_map.h"
-#include "game_builder.h"
+#include "support/game_builder.h"
 #include "rkp/listing.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "asm/assembler.h"
 #include "asm/line_style.h"
-#include "game_builder.h"
+#include "support/game_builder.h"
 #include "rkp/listing.h"
 
 namespace {

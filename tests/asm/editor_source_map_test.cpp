@@ -9,7 +9,7 @@
 #include "asm/assembler.h"
 #include "asm/jump_history.h"
 #include "asm/source_map.h"
-#include "game_builder.h"
+#include "support/game_builder.h"
 #include "rkp/listing.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "asm/assembler.h"
 #include "asm/operand_index.h"
 #include "fuzz/fuzz_checks.h"
-#include "game_builder.h"
-#include "listing_lines.h"
+#include "support/game_builder.h"
+#include "support/listing_lines.h"
 #include "rkp/listing.h"
 #include "rkp/source_file.h"
 
@@ -52,6 +52,8 @@ struct FileCase {
     std::function<Bytes()> make;
     std::size_t lines;  // lines of the listing; 0: not checked
 };
+
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name << ", " << c.lines << " listing lines"; }
 
 class DamagedGame : public ::testing::TestWithParam<FileCase> {};
 
@@ -146,6 +148,8 @@ struct LongLineCase {
     std::string name;
     std::function<std::string()> line;
 };
+
+void PrintTo(const LongLineCase& c, std::ostream* os) { *os << c.name; }
 
 class TenMegabyteLine : public ::testing::TestWithParam<LongLineCase> {};
 

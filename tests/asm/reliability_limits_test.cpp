@@ -8,7 +8,7 @@
 #include <string>
 
 #include "asm/assembler.h"
-#include "game_builder.h"
+#include "support/game_builder.h"
 #include "rkp/listing.h"
 
 namespace {

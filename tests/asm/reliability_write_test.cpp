@@ -18,7 +18,7 @@
 #include <string>
 
 #include "asm/assembler.h"
-#include "game_builder.h"
+#include "support/game_builder.h"
 #include "rkp/listing.h"
 
 namespace {
@@ -129,6 +129,11 @@ struct ToolCase {
     std::string target;             // relative to the folder
     std::string expected;           // part of the message
 };
+
+void PrintTo(const ToolCase& c, std::ostream* os) {
+    *os << c.name << ": rkptool";
+    for (const std::string& a : c.args) *os << " " << a;
+}
 
 class ToolWriteFails : public FailedWrite, public ::testing::WithParamInterface<ToolCase> {
 protected:

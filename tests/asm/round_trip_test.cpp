@@ -7,10 +7,11 @@
 
 #include "asm/assembler.h"
 #include "asm/verify.h"
-#include "game_builder.h"
+#include "support/game_builder.h"
 #include "isa/opcode_table.h"
-#include "listing_lines.h"
+#include "support/listing_lines.h"
 #include "rkp/listing.h"
+#include "support/same_bytes.h"
 
 namespace {
 
@@ -55,6 +56,12 @@ struct LayoutCase {
     std::vector<int> segmentSizes;  // -1: absent
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.words << " code words, " << c.graphics << " graphics bytes, "
+        << (c.icon ? "icon" : "no icon") << ", segments";
+    for (int size : c.segmentSizes) *os << " " << (size < 0 ? std::string("absent") : std::to_string(size));
+}
+
 class RoundTrip : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(RoundTrip, ListingAssemblesIntoTheSameFile) {
@@ -69,10 +76,10 @@ TEST_P(RoundTrip, ListingAssemblesIntoTheSameFile) {
         g.segments.push_back(size < 0 ? std::nullopt : std::optional<Bytes>(Sequence(static_cast<std::size_t>(size), 3)));
     Bytes file = BuildGame(g);
     const std::string listing = BuildListing(file);
-    EXPECT_TRUE(StreamedListing(file) == listing);  // no dump of megabytes on failure
+    test::ExpectSameText(listing, StreamedListing(file));
     CompileResult r = CompileSource(listing);
     ASSERT_TRUE(r.success) << (r.messages.empty() ? "" : r.messages.front());
-    EXPECT_EQ(r.image, file);
+    test::ExpectSameBytes(file, r.image);
     EXPECT_TRUE(VerifyGame(file).identical) << VerifyGame(file).text;
 }
 
@@ -99,7 +106,7 @@ TEST(RoundTripExceptions, SharedTextIllegalWordAndLoopByteZero) {
         expected[160 + 2 * i] = static_cast<std::uint8_t>(back[i] >> 8);
         expected[161 + 2 * i] = static_cast<std::uint8_t>(back[i]);
     }
-    EXPECT_EQ(r.image, expected);
+    test::ExpectSameBytes(expected, r.image);
     VerifyReport v = VerifyGame(file);
     EXPECT_FALSE(v.identical);
     EXPECT_NE(v.text.find("offset 0000A0H: word B500 came back as B400 (shared text"), std::string::npos) << v.text;

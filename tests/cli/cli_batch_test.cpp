@@ -12,8 +12,9 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/rkptool.h"
-#include "game_builder.h"
-#include "listing_lines.h"
+#include "support/game_builder.h"
+#include "support/listing_lines.h"
+#include "support/same_bytes.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ TEST_F(RkptoolBatch, AsmWritesTheGameToStandardOutputForDash) {
     ToolResult r = Rkptool({"asm", listing, "-o", "-"});
     EXPECT_EQ(r.status, 0) << r.err;
     Bytes game = CleanGame(0x4002);
-    EXPECT_EQ(r.out, std::string(game.begin(), game.end()));
+    test::ExpectSameBytes(std::string(game.begin(), game.end()), r.out);
 }
 
 // The same fault reads the same in every command that opens a game.

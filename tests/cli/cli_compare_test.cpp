@@ -12,8 +12,9 @@
 #include <sstream>
 #include <string>
 
-#include "game_builder.h"
+#include "support/game_builder.h"
 #include "rkp/patch.h"
+#include "support/same_bytes.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ TEST_F(RkptoolCompare, PatchMakeApplyGivesTheNewGameInBothFormats) {
         ASSERT_EQ(Tool("patch make " + P("old.rkp") + " " + P("new.rkp") + " -o " + P(name)).status, 0);
         ToolRun apply = Tool("patch apply " + P("old.rkp") + " " + P(name) + " -o " + P("out.rkp"));
         EXPECT_EQ(apply.status, 0);
-        EXPECT_TRUE(Get("out.rkp") == newGame);
+        tessaly::test::ExpectSameBytes(newGame, Get("out.rkp"));
         const bool unchecked = name == "change.ips";
         EXPECT_EQ(apply.err, unchecked ? "rkptool: " + P(name) +
                                              ": note: IPS patches carry no checksums: neither the original nor the result "

@@ -11,7 +11,8 @@
 #include <string>
 
 #include "asm/assembler.h"
-#include "game_builder.h"
+#include "support/game_builder.h"
+#include "support/same_bytes.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ TEST_F(Rkptool, ListingWithLinuxLineEndsAssemblesWithANote) {
                          ": note: lines ending in LF alone were read as CR LF lines\n"
                          "Programm erfolgreich compiliert und gespeichert!\n");
     EXPECT_EQ(crlf.err, "Programm erfolgreich compiliert und gespeichert!\n");  // no note for CR LF
-    EXPECT_EQ(Slurp(dir / "a.rkp"), Slurp(dir / "b.rkp"));
+    tessaly::test::ExpectSameBytes(Slurp(dir / "a.rkp"), Slurp(dir / "b.rkp"));
 }
 
 TEST_F(Rkptool, InfoShowsTheGameNameInUtf8) {

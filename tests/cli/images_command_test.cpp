@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "cli/images_command.h"
-#include "gui/game_fixtures.h"
+#include "support/game_fixtures.h"
 #include "rkp/picture_import.h"
 #include "rkp/png_codec.h"
 

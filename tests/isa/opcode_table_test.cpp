@@ -4,6 +4,7 @@
 
 #include "isa/command_index.h"
 #include "isa/opcode_table.h"
+#include "support/table_rows.h"
 
 namespace {
 
@@ -20,6 +21,8 @@ struct WordText {
     unsigned word;
     std::string text;
 };
+
+void PrintTo(const WordText& c, std::ostream* os) { *os << tessaly::test::Hex4(c.word) << " -> \"" << c.text << "\""; }
 
 class OpcodeText : public ::testing::TestWithParam<WordText> {};
 
@@ -42,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(Branches, OpcodeText, ::testing::Values(
     WordText{0x48FF, "BC      LB:     (-0001)"}, WordText{0x4900, "BNC     LB:     (+0000)"},
     WordText{0x4C00, "AGN2    LB:     (-0256)"}, WordText{0x4CFF, "AGN2    LB:     (-0001)"},
     WordText{0x4D80, "AGN3    LB:     (-0128)"}, WordText{0x4E00, "AGN0    LB:     (-0256)"},
-    WordText{0x4EFF, "AGN0    LB:     (-0001)"}, WordText{0x4F00, "AGN1    LB:     (-0256)"}));
+    WordText{0x4EFF, "AGN0    LB:     (-0001)"}, WordText{0x4F00, "AGN1    LB:     (-0256)"}),
+                         [](const auto& info) { return "Word" + tessaly::test::Hex4(info.param.word); });
 
 INSTANTIATE_TEST_SUITE_P(MovesCallsMemory, OpcodeText, ::testing::Values(
     WordText{0xA7F3, "CALL    r15"}, WordText{0xA70F, "CALL    r0"}, WordText{0xA700, "CALL    r0"},
@@ -59,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(MovesCallsMemory, OpcodeText, ::testing::Values(
     WordText{0x6800, "STDU    r0.e,r0,2"}, WordText{0x7800, "LDDU    r0,r0.e,2"}, WordText{0x6900, "STU     r0,r0,1"},
     WordText{0x7A00, "LDU     r0,r0,2"}, WordText{0x6B10, "STDU    r1.e,r0,-2"}, WordText{0x7B00, "LDDU    r0,r0.e,-2"},
     WordText{0x6C00, "STX     r0,r0.e"}, WordText{0x7D00, "LDXU    r0,r0.e"}, WordText{0x6EFF, "STU     r15,r15,-2"},
-    WordText{0x7F00, "LDU     r0,r0,-1"}));
+    WordText{0x7F00, "LDU     r0,r0,-1"}),
+                         [](const auto& info) { return "Word" + tessaly::test::Hex4(info.param.word); });
 
 INSTANTIATE_TEST_SUITE_P(Computing, OpcodeText, ::testing::Values(
     WordText{0x5A3F, "MUL.B   r3,r15"}, WordText{0x57F0, "CMACI.A r15,r0"},
@@ -85,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(Computing, OpcodeText, ::testing::Values(
     WordText{0xE345, "PSUB.a  r4.e,r5.e"}, WordText{0xE4FF, "IMUL.a  r15,r15"}, WordText{0xE5AB, "CMULR.a r10.e,r11.e"},
     WordText{0xE601, "DMUL.a  r0.e,r1.e"}, WordText{0xE7F0, "CMULI.a r15.e,r0.e"}, WordText{0xEA00, "PADD.b  r0.e,r0.e"},
     WordText{0xEB11, "PSUB.b  r1.e,r1.e"}, WordText{0xEC21, "IMUL.b  r2,r1"}, WordText{0xEDFF, "CMULR.b r15.e,r15.e"},
-    WordText{0xEE0E, "DMUL.b  r0.e,r14.e"}, WordText{0xEFF1, "CMULI.b r15.e,r1.e"}));
+    WordText{0xEE0E, "DMUL.b  r0.e,r14.e"}, WordText{0xEFF1, "CMULI.b r15.e,r1.e"}),
+                         [](const auto& info) { return "Word" + tessaly::test::Hex4(info.param.word); });
 
 INSTANTIATE_TEST_SUITE_P(Illegal, OpcodeText, ::testing::Values(
     WordText{0x4A00, kIllegal}, WordText{0x4BFF, kIllegal}, WordText{0xBD00, kIllegal}, WordText{0xBF00, kIllegal},
@@ -93,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(Illegal, OpcodeText, ::testing::Values(
     WordText{0x90FF, kIllegal}, WordText{0x9F01, kIllegal}, WordText{0x92FF, kIllegal}, WordText{0x93FF, kIllegal},
     WordText{0x94FF, kIllegal}, WordText{0x95FF, kIllegal}, WordText{0xB010, kIllegal}, WordText{0xB6F0, kIllegal},
     WordText{0xB7FF, kIllegal}, WordText{0xE800, kIllegal}, WordText{0xE9FF, kIllegal}, WordText{0xF000, kIllegal},
-    WordText{0xFFFF, kIllegal}));
+    WordText{0xFFFF, kIllegal}),
+                         [](const auto& info) { return "Word" + tessaly::test::Hex4(info.param.word); });
 
 TEST(OpcodeTables, CountsLegalAndIllegalWords) {
     const auto& t = Opcodes();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/game_builder.h"
+#include "support/game_builder.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "asm/compare_listing.h"
-#include "game_builder.h"
+#include "support/game_builder.h"
 #include "rkp/game_diff.h"
 #include "rkp/listing.h"
 

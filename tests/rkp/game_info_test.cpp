@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game_builder.h"
+#include "support/game_builder.h"
 #include "rkp/game_info.h"
 
 namespace {

@@ -12,10 +12,11 @@
 #include <sstream>
 #include <string>
 
-#include "game_builder.h"
-#include "png_writer.h"
+#include "support/game_builder.h"
+#include "support/png_writer.h"
 #include "rkp/picture_import.h"
 #include "rkp/png_codec.h"
+#include "support/same_bytes.h"
 
 namespace tessaly {
 namespace {
@@ -85,7 +86,7 @@ protected:
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out.find("pixels changed: 1"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("written: " + P("back.rkp")), std::string::npos) << r.out;
-        EXPECT_TRUE(ReadAll(P("back.rkp")) == ReadAll(game)) << "the game changed";
+        test::ExpectSameBytes(ReadAll(game), ReadAll(P("back.rkp")));  // the game must not change
         r = Tool("images " + P("back.rkp") + " -o " + P("second"));
         ASSERT_EQ(r.status, 0) << r.err;
         const Bytes original = ReadAll(game);

@@ -12,11 +12,12 @@
 #include <string>
 
 #include "asm/assembler.h"
-#include "game_builder.h"
-#include "png_writer.h"
+#include "support/game_builder.h"
+#include "support/png_writer.h"
 #include "rkp/listing.h"
 #include "rkp/listing_edit.h"
 #include "rkp/picture_import.h"
+#include "support/same_bytes.h"
 
 namespace tessaly {
 namespace {
@@ -104,7 +105,7 @@ TEST_P(Rewrite, CompilesToTheGameWithThoseBytesReplaced) {
     std::copy(bytes.begin(), bytes.end(), expected.begin() + static_cast<std::ptrdiff_t>(offset));
     const CompileResult compiled = CompileSource(Apply(listing, edit));
     ASSERT_TRUE(compiled.success);
-    EXPECT_TRUE(compiled.image == expected);
+    test::ExpectSameBytes(expected, compiled.image);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, Rewrite, ::testing::Values(

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "listing_lines.h"
+#include "support/listing_lines.h"
 #include "rkp/listing.h"
 
 namespace {

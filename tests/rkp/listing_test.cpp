@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "game_builder.h"
-#include "listing_lines.h"
+#include "support/game_builder.h"
+#include "support/listing_lines.h"
 #include "rkp/listing.h"
 
 namespace {
@@ -183,6 +183,8 @@ struct DamagedCase {
     std::string name;
     std::function<Bytes()> make;
 };
+
+void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.name; }
 
 // Each damaged file still lists every byte it has once, in order (up to the
 // end mark's four bytes, after which nothing is listed).

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "game_builder.h"
+#include "support/game_builder.h"
 #include "rkp/patch.h"
+#include "support/same_bytes.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST_P(BpsApply, GivesTheTargetOrTheMessage) {
     EXPECT_TRUE(r.checked);
     if (c.error.empty()) {
         EXPECT_EQ(r.error, "");
-        EXPECT_EQ(r.target, B(c.target));
+        ExpectSameBytes(B(c.target), r.target);
     } else {
         EXPECT_EQ(r.error.substr(0, c.error.size()), c.error) << r.error;
         EXPECT_TRUE(r.target.empty());
@@ -115,7 +116,7 @@ TEST(BpsApply, NumbersOfTwoBytes) {
     AppendLe32(patch, tessaly::Crc32(patch));
     const tessaly::PatchResult r = tessaly::ApplyPatch(source, patch);
     EXPECT_EQ(r.error, "");
-    EXPECT_EQ(r.target, source);
+    ExpectSameBytes(source, r.target);
 }
 
 TEST(BpsApply, ShorterThanHeaderAndFooter) {
@@ -129,7 +130,7 @@ TEST(BpsMake, EmptyToEmptyIsHeaderAndFooter) {
     AppendLe32(expected, 0);
     AppendLe32(expected, 0);
     AppendLe32(expected, tessaly::Crc32(expected));
-    EXPECT_EQ(patch, expected);
+    ExpectSameBytes(expected, patch);
 }
 
 // ---- the unchecked format, by hand ----------------------------------------
@@ -156,7 +157,7 @@ TEST_P(IpsApply, GivesTheTargetOrTheMessage) {
     EXPECT_FALSE(r.checked);
     if (c.error.empty()) {
         EXPECT_EQ(r.error, "");
-        EXPECT_EQ(r.target, B(c.target));
+        ExpectSameBytes(B(c.target), r.target);
     } else {
         EXPECT_EQ(r.error.substr(0, c.error.size()), c.error) << r.error;
         EXPECT_TRUE(r.target.empty());
@@ -229,7 +230,7 @@ TEST_P(PatchRoundTrip, BpsGivesTheTargetBack) {
     EXPECT_LE(patch.size(), c.bpsAtMost);
     const tessaly::PatchResult r = tessaly::ApplyPatch(c.source, patch);
     EXPECT_EQ(r.error, "");
-    EXPECT_TRUE(r.target == c.target);
+    ExpectSameBytes(c.target, r.target);
     const tessaly::PatchInfo info = tessaly::DescribePatch(patch);
     EXPECT_EQ(info.error, "");
     EXPECT_EQ(info.metadata, "note");
@@ -243,7 +244,7 @@ TEST_P(PatchRoundTrip, IpsGivesTheTargetBack) {
     ASSERT_EQ(made.error, "");
     const tessaly::PatchResult r = tessaly::ApplyPatch(c.source, made.patch);
     EXPECT_EQ(r.error, "");
-    EXPECT_TRUE(r.target == c.target);
+    ExpectSameBytes(c.target, r.target);
     EXPECT_EQ(tessaly::DescribePatch(made.patch).error, "");
 }
 
@@ -260,7 +261,7 @@ TEST(IpsMake, AChangeAtTheOffsetThatReadsAsEofSurvives) {
     ASSERT_EQ(made.error, "");
     const tessaly::PatchResult r = tessaly::ApplyPatch(source, made.patch);
     EXPECT_EQ(r.error, "");
-    EXPECT_TRUE(r.target == target);
+    ExpectSameBytes(target, r.target);
 }
 
 TEST(IpsMake, RefusesTargetsPast16MiB) {

@@ -7,8 +7,8 @@
 #include <ostream>
 #include <string>
 
-#include "game_builder.h"
-#include "png_writer.h"
+#include "support/game_builder.h"
+#include "support/png_writer.h"
 #include "rkp/picture_import.h"
 #include "rkp/png_codec.h"
 

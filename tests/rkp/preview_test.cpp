@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game_fixtures.h"
+#include "support/game_fixtures.h"
 #include "rkp/listing.h"
 #include "rkp/preview.h"
 

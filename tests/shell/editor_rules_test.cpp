@@ -32,6 +32,10 @@ struct ModeStep {
     bool refresh;
 };
 
+void PrintTo(const ModeStep& c, std::ostream* os) {
+    *os << c.name << ": caret width " << c.before << ", key \"" << c.key << "\" -> " << c.after;
+}
+
 class ModeTable : public ::testing::TestWithParam<ModeStep> {};
 
 TEST_P(ModeTable, KeyDownChangesTheMode) {

@@ -29,6 +29,8 @@ struct SearchCase {
     Entries expected;
 };
 
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name << ": \"" << c.query << "\""; }
+
 class SearchTable : public ::testing::TestWithParam<SearchCase> {};
 
 TEST_P(SearchTable, ListsEveryLineHoldingAllWords) {

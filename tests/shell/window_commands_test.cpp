@@ -3,7 +3,7 @@
 // list, the previews and the ways to quit.
 #include <QtTest>
 
-#include "game_fixtures.h"
+#include "support/game_fixtures.h"
 #include "rkp/listing.h"
 #include "shell/window_layout.h"
 #include "window_harness.h"

@@ -9,7 +9,7 @@
 #include <QtTest>
 
 #include "asm/assembler.h"
-#include "game_fixtures.h"
+#include "support/game_fixtures.h"
 #include "rkp/listing.h"
 #include "shell/window_layout.h"
 #include "window_harness.h"
