@@ -7,6 +7,7 @@
 
 #include "asm/assembler.h"
 #include "support/game_builder.h"
+#include "support/listing_lines.h"
 #include "rkp/listing.h"
 #include "support/table_rows.h"
 
@@ -21,10 +22,7 @@ const std::string kUngueltig = "Ung\xFCltiger Befehl #";
 std::string HeaderLines() {
     GameSpec g;
     g.name = "T";
-    std::string listing = tessaly::BuildListing(BuildGame(g));
-    std::size_t at = 0;
-    for (int i = 0; i < 32; ++i) at = listing.find("\r\n", at) + 2;
-    return listing.substr(0, at);
+    return ListingHeaderLines(g);
 }
 
 const std::string kEndLine = "00000000 = 000000] =DATA]        END_OF_FILE_'ROCK'  ADR:009CH  &H524F434B   ";

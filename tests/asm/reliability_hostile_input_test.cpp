@@ -118,13 +118,6 @@ TEST(OpenFile, BinaryGarbageWithoutSignatureIsTakenAsTextByteForByte) {
 // ---------------------------------------------------------------- compiling
 
 // The 32 header lines of a game without code.
-std::string HeaderLines() {
-    const std::string listing = tessaly::BuildListing(BuildGame(GameSpec{}));
-    std::size_t at = 0;
-    for (int i = 0; i < 32; ++i) at = listing.find("\r\n", at) + 2;
-    return listing.substr(0, at);
-}
-
 const std::string kEndLine = "DATA] END_OF_FILE_'ROCK'  ADR:009CH  &H524F434B";
 
 TEST(CompileHostile, EndMarkPointerOutsideTheWrittenBytesIsRefused) {
@@ -156,7 +149,7 @@ class TenMegabyteLine : public ::testing::TestWithParam<LongLineCase> {};
 // One line of 10 MB between header and end mark: no crash, no hang, and a
 // result that agrees with its messages.
 TEST_P(TenMegabyteLine, CompilesInLinearTime) {
-    const std::string text = HeaderLines() + GetParam().line() + "\r\n" + kEndLine;
+    const std::string text = ListingHeaderLines() + GetParam().line() + "\r\n" + kEndLine;
     EXPECT_EQ(tessaly::fuzz::CheckCompile(text), "");
 }
 
@@ -208,14 +201,14 @@ TEST(CompileHostile, MnemonicAfterTabsInsideLongRuns) {
 TEST(CompileHostile, DataLineOfOddDigits) {
     // Each pair is a byte; a last single digit a byte of its own; a pair with
     // a non-digit second character keeps the first digit's value.
-    CompileResult r = CompileSource(HeaderLines() + "DATA] &H1\r\nDATA] &H12345\r\nDATA] &HAZ9\r\n" + kEndLine);
+    CompileResult r = CompileSource(ListingHeaderLines() + "DATA] &H1\r\nDATA] &H12345\r\nDATA] &HAZ9\r\n" + kEndLine);
     ASSERT_TRUE(r.success) << r.messages.front();
     EXPECT_EQ(Bytes(r.image.begin() + 160, r.image.begin() + 167), (Bytes{0x01, 0x12, 0x34, 0x05, 0x0A, 0x09, 'R'}));
 }
 
 TEST(CompileHostile, OneMillionLinesOfCodeStopAtTheLabelTableNotInACrash) {
     // Every line a branch with a label: the tables fill long before the lines end.
-    std::string text = HeaderLines();
+    std::string text = ListingHeaderLines();
     text.reserve(text.size() + 1'000'000 * 24);
     for (int i = 0; i < 999'960; ++i) text += " L:A BR LB:A\r\n";
     text += kEndLine;
@@ -227,7 +220,7 @@ TEST(CompileHostile, OneMillionLinesOfCodeStopAtTheLabelTableNotInACrash) {
 
 TEST(CompileHostile, OneMillionLinesOfPlainCodeCompile) {
     // 65,536 words and the rest comments: the whole text is read.
-    std::string text = HeaderLines();
+    std::string text = ListingHeaderLines();
     text.reserve(text.size() + 1'000'000 * 12);
     for (int i = 0; i < 65'536; ++i) text += " ADD r0,r1\r\n";
     for (int i = 0; i < 1'000'000 - 65'536 - 34; ++i) text += "; comment\r\n";

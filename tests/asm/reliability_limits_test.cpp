@@ -9,6 +9,7 @@
 
 #include "asm/assembler.h"
 #include "support/game_builder.h"
+#include "support/listing_lines.h"
 #include "rkp/listing.h"
 
 namespace {
@@ -19,13 +20,6 @@ using tessaly::CompileSource;
 using namespace tessaly::test;
 
 // The 32 header lines of a game without code (lines 1 to 32).
-std::string HeaderLines() {
-    const std::string listing = tessaly::BuildListing(BuildGame(GameSpec{}));
-    std::size_t at = 0;
-    for (int i = 0; i < 32; ++i) at = listing.find("\r\n", at) + 2;
-    return listing.substr(0, at);
-}
-
 const std::string kEndLine = "DATA] END_OF_FILE_'ROCK'  ADR:009CH  &H524F434B\r\n";
 
 std::string Hex4(unsigned value) {
@@ -38,7 +32,7 @@ std::string Hex4(unsigned value) {
 // source line 32 + i.
 template <typename MakeLine>
 std::string Source(std::size_t count, MakeLine makeLine) {
-    std::string text = HeaderLines();
+    std::string text = ListingHeaderLines();
     text.reserve(text.size() + count * 20 + kEndLine.size());
     for (std::size_t i = 0; i < count; ++i) {
         text += makeLine(i);
@@ -62,7 +56,7 @@ TEST(CompileLimits, OneMillionSourceLinesAndNotOneMore) {
     CompileResult atLimit = CompileSource(text);
     EXPECT_TRUE(atLimit.success) << FirstMessage(atLimit);
 
-    text.insert(HeaderLines().size(), "\r\n");
+    text.insert(ListingHeaderLines().size(), "\r\n");
     CompileResult over = CompileSource(text);
     EXPECT_FALSE(over.success);
     EXPECT_TRUE(over.image.empty());

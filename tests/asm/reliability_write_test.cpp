@@ -20,6 +20,7 @@
 #include "asm/assembler.h"
 #include "support/game_builder.h"
 #include "rkp/listing.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -30,14 +31,9 @@ constexpr rlim_t kFileSizeLimit = 4096;  // bytes any one file may grow to
 
 class FailedWrite : public ::testing::Test {
 protected:
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("tessaly-write-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    tessaly::test::TempFolder folder{std::string("write-") +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+    const fs::path dir = folder.path;
 
     static std::string Slurp(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);

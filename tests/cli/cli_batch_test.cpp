@@ -15,6 +15,7 @@
 #include "support/game_builder.h"
 #include "support/listing_lines.h"
 #include "support/same_bytes.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -50,20 +51,17 @@ Bytes CleanGame(std::uint16_t firstWord) {
 
 class RkptoolBatch : public ::testing::Test {
 protected:
-    fs::path dir;
+    tessaly::test::TempFolder folder{std::string("batch-") +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+    const fs::path dir = folder.path;
     std::string good, damaged, text, missing;
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("rkptool-batch-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         good = Write("good.rkp", CleanGame(0x4002));
         Bytes d = CleanGame(0x4A00);  // an illegal word: comes back as NOP
         damaged = Write("damaged.rkp", d);
         text = Write("text.rkp", Bytes{'h', 'i'});
         missing = (dir / "missing.rkp").string();
     }
-    void TearDown() override { fs::remove_all(dir); }
     std::string Write(const std::string& name, const Bytes& bytes) {
         std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                           static_cast<std::streamsize>(bytes.size()));

@@ -15,6 +15,7 @@
 #include "support/game_builder.h"
 #include "rkp/patch.h"
 #include "support/same_bytes.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -30,12 +31,10 @@ struct ToolRun {
 
 class RkptoolCompare : public ::testing::Test {
 protected:
-    fs::path dir;
+    tessaly::test::TempFolder folder{std::string("compare-") +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+    const fs::path dir = folder.path;
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("rkptool-compare-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         GameSpec g;
         g.name = "CLI";
         g.code = {0x4002, 0x8000, 0x1FFE};
@@ -47,7 +46,6 @@ protected:
         Put("old.rkp", oldGame);
         Put("new.rkp", newGame);
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     std::string P(const std::string& name) const { return (dir / name).string(); }
     void Put(const std::string& name, const Bytes& bytes) {

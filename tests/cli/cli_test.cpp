@@ -13,6 +13,7 @@
 #include "asm/assembler.h"
 #include "support/game_builder.h"
 #include "support/same_bytes.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -26,18 +27,9 @@ struct ToolRun {
 
 class Rkptool : public ::testing::Test {
 protected:
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("rkptool-test-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        fs::permissions(dir, fs::perms::owner_all);
-        fs::remove_all(dir);
-    }
+    tessaly::test::TempFolder folder{std::string("test-") +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+    const fs::path dir = folder.path;
 
     static std::string Slurp(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);

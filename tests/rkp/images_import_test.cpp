@@ -17,6 +17,7 @@
 #include "rkp/picture_import.h"
 #include "rkp/png_codec.h"
 #include "support/same_bytes.h"
+#include "support/temp_folder.h"
 
 namespace tessaly {
 namespace {
@@ -59,14 +60,9 @@ Bytes OtherSizeGame() {
 
 class ImagesImport : public ::testing::Test {
 protected:
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("tessaly-import-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    tessaly::test::TempFolder folder{std::string("import-") +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+    const fs::path dir = folder.path;
 
     ToolRun Tool(const std::string& args) {
         const fs::path out = dir / "stdout", err = dir / "stderr";

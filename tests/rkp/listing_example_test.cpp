@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "support/game_builder.h"
 #include "support/listing_lines.h"
 #include "rkp/listing.h"
 
@@ -10,10 +11,7 @@ namespace {
 
 using tessaly::Bytes;
 using tessaly::test::Lines;
-
-void PutLe32(Bytes& f, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) f[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
-}
+using tessaly::test::PutLe32;
 
 // Three code words and one data segment of 36 bytes, then "ROCK".
 Bytes ThreeWordGame() {

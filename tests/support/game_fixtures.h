@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/game_builder.h"
+#include "support/temp_folder.h"
 
 namespace tessaly::test {
 
@@ -43,19 +44,5 @@ inline std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
-
-// A fresh, empty folder under the system's temporary folder, removed at the end.
-struct TempFolder {
-    std::filesystem::path path;
-    explicit TempFolder(const std::string& name) {
-        path = std::filesystem::temp_directory_path() / ("tessaly-" + name + "-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
 
 }  // namespace tessaly::test

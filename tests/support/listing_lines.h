@@ -1,12 +1,15 @@
-// A listing's lines without their CR LF; a last line without one is marked.
+// Listings cut into lines, and the pieces of a listing that tests assemble.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "rkp/listing.h"
+#include "support/game_builder.h"
 
 namespace tessaly::test {
+
+// A listing's lines without their CR LF; a last line without one is marked.
 
 inline std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -32,6 +35,14 @@ inline std::string StreamedListing(ByteView file) {
         return true;
     });
     return text;
+}
+
+// The 32 header lines of a game's listing, ready to be followed by code lines.
+inline std::string ListingHeaderLines(const GameSpec& game = GameSpec{}) {
+    const std::string listing = BuildListing(BuildGame(game));
+    std::size_t at = 0;
+    for (int i = 0; i < 32; ++i) at = listing.find("\r\n", at) + 2;
+    return listing.substr(0, at);
 }
 
 }  // namespace tessaly::test
