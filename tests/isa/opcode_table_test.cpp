@@ -28,7 +28,7 @@ class OpcodeText : public ::testing::TestWithParam<WordText> {};
 
 TEST_P(OpcodeText, MatchesExactly) {
     const auto& c = GetParam();
-    EXPECT_EQ(OpcodeTable(Opcodes(), static_cast<std::uint16_t>(c.word)), c.text) << std::hex << c.word;
+    EXPECT_EQ(OpcodeTable(Opcodes(), static_cast<std::uint16_t>(c.word)), c.text) << tessaly::test::Hex4(c.word);
 }
 
 const std::string kIllegal(tessaly::kIllegalText);
