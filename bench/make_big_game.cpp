@@ -19,11 +19,11 @@
 #include <utility>
 #include <vector>
 
-#include "isa/dsp_words.h"
-#include "rkp/game_layout.h"
-#include "bench/random.h"
 #include "asm/output_file.h"
+#include "bench/random.h"
+#include "isa/dsp_words.h"
 #include "isa/opcode_table.h"
+#include "rkp/game_layout.h"
 
 namespace {
 

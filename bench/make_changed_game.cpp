@@ -12,9 +12,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "asm/output_file.h"
 #include "bench/random.h"
 #include "isa/dsp_words.h"
-#include "asm/output_file.h"
 #include "rkp/rkp_format.h"
 
 namespace {

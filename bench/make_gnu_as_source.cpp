@@ -13,8 +13,8 @@
 #include <cstring>
 #include <string>
 
-#include "bench/random.h"
 #include "asm/output_file.h"
+#include "bench/random.h"
 
 namespace {
 

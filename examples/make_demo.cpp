@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "isa/dsp_words.h"
-#include "rkp/game_layout.h"
 #include "asm/output_file.h"
+#include "isa/dsp_words.h"
 #include "isa/opcode_table.h"
+#include "rkp/game_layout.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "rkp/game_layout.h"
 #include "rkp/listing.h"
 #include "rkp/patch.h"
-#include "tests/core/png_writer.h"
+#include "tests/support/png_writer.h"
 
 namespace {
 
