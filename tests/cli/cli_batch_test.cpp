@@ -109,15 +109,15 @@ TEST_F(RkptoolBatch, DisasmOfSeveralGamesWritesOneListingEachIntoTheFolder) {
     ToolResult r = Rkptool({"disasm", good, text, damaged, twin, "-o", (dir / "out").string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(Slurp(dir / "out" / "good.lst"), BuildListing(CleanGame(0x4002)));
-    EXPECT_EQ(Slurp(dir / "out" / "damaged.lst"), BuildListing(CleanGame(0x4A00)));
+    ExpectSameText(BuildListing(CleanGame(0x4002)), Slurp(dir / "out" / "good.lst"));
+    ExpectSameText(BuildListing(CleanGame(0x4A00)), Slurp(dir / "out" / "damaged.lst"));
     EXPECT_FALSE(fs::exists(dir / "out" / "text.lst"));
     EXPECT_EQ(r.err, "rkptool: " + text + ": not a game file (the first five bytes are not 52 4B 00 00 56)\n"
                      "rkptool: " + twin + ": its output " + (dir / "out" / "good.lst").string() +
                      " is already that of " + good + "\n");
 
     EXPECT_EQ(Rkptool({"disasm", good, damaged}).status, 2);  // several listings need a folder
-    EXPECT_EQ(Rkptool({"disasm", good, "-o", "-"}).out, BuildListing(CleanGame(0x4002)));
+    ExpectSameText(BuildListing(CleanGame(0x4002)), Rkptool({"disasm", good, "-o", "-"}).out);
 }
 
 TEST_F(RkptoolBatch, ImagesOfSeveralGamesGoIntoOneFolderEach) {

@@ -83,7 +83,7 @@ TEST_F(Rkptool, DemoGameDisassemblesAssemblesAndVerifies) {
     ASSERT_EQ(d.status, 0) << d.err;
     std::string listing = Slurp(dir / "demo.lst");
     EXPECT_EQ(listing.rfind("00000000 = 000000] =DATA]", 0), 0u);
-    EXPECT_EQ(Tool(std::string("disasm ") + TESSALY_DEMO_GAME).out, listing);
+    tessaly::test::ExpectSameText(listing, Tool(std::string("disasm ") + TESSALY_DEMO_GAME).out);
 
     ToolRun a = Tool("asm " + (dir / "demo.lst").string() + " -o " + (dir / "back.rkp").string());
     EXPECT_EQ(a.status, 0);

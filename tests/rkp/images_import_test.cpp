@@ -93,7 +93,8 @@ protected:
             const PngDecode b = DecodePng(ReadAll(dir / "second" / name), w, h);
             ASSERT_EQ(a.status, PngStatus::Ok) << name << a.error;
             ASSERT_EQ(b.status, PngStatus::Ok) << name << b.error;
-            EXPECT_TRUE(a.image.rgba == b.image.rgba) << name;
+            SCOPED_TRACE(name);
+            test::ExpectSameBytes(a.image.rgba, b.image.rgba);
         }
     }
 };

@@ -9,6 +9,7 @@
 #include "support/game_builder.h"
 #include "support/listing_lines.h"
 #include "rkp/listing.h"
+#include "support/same_bytes.h"
 
 namespace {
 
@@ -163,10 +164,10 @@ TEST(StreamedListing, LargeGamesComeOutTheSame) {
     g.segments = {Sequence(3'000'000, 1), std::nullopt, Sequence(70'000, 2)};
     const Bytes file = BuildGame(g);
     ASSERT_GT(file.size(), 3u << 20);
-    EXPECT_TRUE(StreamedListing(file) == BuildListing(file));
+    ExpectSameText(BuildListing(file), StreamedListing(file));
     Bytes cut = file;
     cut.resize(2'500'001);  // ends inside a data segment, mid-slice
-    EXPECT_TRUE(StreamedListing(cut) == BuildListing(cut));
+    ExpectSameText(BuildListing(cut), StreamedListing(cut));
 }
 
 TEST(StreamedListing, StopsAtTheFirstRefusedPiece) {

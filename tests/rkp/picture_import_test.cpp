@@ -11,6 +11,7 @@
 #include "support/png_writer.h"
 #include "rkp/picture_import.h"
 #include "rkp/png_codec.h"
+#include "support/same_bytes.h"
 
 namespace tessaly {
 namespace {
@@ -281,7 +282,7 @@ TEST(PngFiles, WrittenPicturesReadBackUnchanged) {
     ASSERT_TRUE(EncodePng(image, png, error)) << error;
     const PngDecode decoded = DecodePng(png, 3, 2);
     ASSERT_EQ(decoded.status, PngStatus::Ok) << decoded.error;
-    EXPECT_EQ(decoded.image.rgba, image.rgba);
+    test::ExpectSameBytes(image.rgba, decoded.image.rgba);
 }
 
 struct BadPngCase {
