@@ -19,8 +19,8 @@ BENCHMARK(BM_BuildOpcodeTables)->Unit(benchmark::kMillisecond);
 // the in-process counterpart of the rkptool timings in run_benchmarks.sh.
 
 #include "bench/random.h"
-#include "examples/game_layout.h"
 #include "rkp/game_diff.h"
+#include "rkp/game_layout.h"
 #include "rkp/patch.h"
 
 namespace {

@@ -19,11 +19,11 @@
 #include <utility>
 #include <vector>
 
-#include "examples/dsp_words.h"
-#include "examples/game_layout.h"
+#include "asm/output_file.h"
 #include "bench/random.h"
-#include "examples/output_file.h"
+#include "isa/dsp_words.h"
 #include "isa/opcode_table.h"
+#include "rkp/game_layout.h"
 
 namespace {
 

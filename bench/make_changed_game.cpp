@@ -12,9 +12,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "asm/output_file.h"
 #include "bench/random.h"
-#include "examples/dsp_words.h"
-#include "examples/output_file.h"
+#include "isa/dsp_words.h"
 #include "rkp/rkp_format.h"
 
 namespace {

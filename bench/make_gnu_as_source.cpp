@@ -13,8 +13,8 @@
 #include <cstring>
 #include <string>
 
+#include "asm/output_file.h"
 #include "bench/random.h"
-#include "examples/output_file.h"
 
 namespace {
 

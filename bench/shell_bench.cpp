@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "examples/game_layout.h"
 #include "isa/opcode_table.h"
+#include "rkp/game_layout.h"
 #include "rkp/listing.h"
 #include "shell/command_list.h"
 #include "shell/search.h"

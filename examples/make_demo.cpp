@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "examples/dsp_words.h"
-#include "examples/game_layout.h"
-#include "examples/output_file.h"
+#include "asm/output_file.h"
+#include "isa/dsp_words.h"
 #include "isa/opcode_table.h"
+#include "rkp/game_layout.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "examples/dsp_words.h"
-#include "examples/game_layout.h"
+#include "isa/dsp_words.h"
+#include "rkp/game_layout.h"
 #include "rkp/listing.h"
 #include "rkp/patch.h"
-#include "tests/core/png_writer.h"
+#include "tests/support/png_writer.h"
 
 namespace {
 

@@ -1,0 +1,214 @@
+// Comparing two games: one row per kind of change with the report lines it
+// must give, and the editor's compare entries pointing at the right lines.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "asm/compare_listing.h"
+#include "support/game_builder.h"
+#include "rkp/game_diff.h"
+#include "rkp/listing.h"
+
+namespace {
+
+using tessaly::Bytes;
+using namespace tessaly::test;
+
+// Header 0-9Fh, code A0h-A7h (BZ +2, ADD, CALL -2, ADD: words 0 and 2 are
+// targets), graphics A8h-B1h, icon B2h-1CD1h, DATA-SEG 1 1CD2h-1D99h (five
+// 4 x 3 screen images of 24 bytes, then 80 bytes), DATA-SEG 2 1D9Ah-1DC1h,
+// "ROCK" at 1DC2h.
+GameSpec BaseSpec() {
+    GameSpec g;
+    g.name = "DIFF";
+    g.screenWidth = 4;
+    g.screenHeight = 3;
+    g.code = {0x4002, 0x8000, 0x1FFE, 0x8000};
+    g.graphics = Sequence(10);
+    g.icon = FilledIcon(0x0000);
+    g.segments = {Sequence(200), Sequence(40, 7)};
+    return g;
+}
+constexpr std::size_t kIcon = 0xB2, kScreen1 = 0x1CD2, kSegment2 = 0x1D9A;
+
+Bytes Base() { return BuildGame(BaseSpec()); }
+
+Bytes Flip(Bytes file, std::initializer_list<std::size_t> offsets) {
+    for (std::size_t o : offsets) file[o] ^= 0xFF;
+    return file;
+}
+
+struct DiffCase {
+    std::string name;
+    std::function<Bytes()> changed;
+    std::vector<std::string> lines;  // the report after its "---" and "+++" lines
+};
+
+void PrintTo(const DiffCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<std::string> ReportLines(const std::string& report) {
+    std::vector<std::string> lines;
+    std::istringstream in(report);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("---", 0) != 0 && line.rfind("+++", 0) != 0) lines.push_back(line);
+    return lines;
+}
+
+class Diff : public ::testing::TestWithParam<DiffCase> {};
+
+TEST_P(Diff, ReportsEachChangeInTheFormatsTerms) {
+    const DiffCase& c = GetParam();
+    const tessaly::GameDiff d = tessaly::DiffGames(Base(), c.changed());
+    EXPECT_EQ(ReportLines(tessaly::DiffText(d, "a", "b")), c.lines);
+    EXPECT_EQ(d.identical, c.lines.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, Diff, ::testing::Values(
+    DiffCase{"Identical", [] { return Base(); }, {}},
+    DiffCase{"Name", [] { auto g = BaseSpec(); g.name = "DIFFS"; return BuildGame(g); },
+             {"header PROGRAMM-NAME: \"DIFF\" -> \"DIFFS\""}},
+    DiffCase{"NumberField", [] { auto g = BaseSpec(); g.sysSdramSpace = 0x1234; return BuildGame(g); },
+             {"header SYS_SDRAM_SPACE: 0000H (0) -> 1234H (4660)"}},
+    DiffCase{"CodeWord", [] { return Flip(Base(), {0xA3}); },
+             {"code 0001: ADD     r0,r0 (8000) -> ADD     r15,r15 (80FF)"}},
+    DiffCase{"CodeWordOfLabelledLine", [] { auto g = BaseSpec(); g.code[2] = 0x1FFD; return BuildGame(g); },
+             {"code 0002 L:0002: CALL    LB:0000 (-0002) (1FFE) -> CALL    LB:FFFF (-0003) (1FFD)"}},
+    DiffCase{"IconPixels", [] { return Flip(Base(), {kIcon + 2 * (60 * 3 + 5), kIcon + 2 * (60 * 7 + 20) + 1}); },
+             {"icon: 2 byte(s) differ; pixels x 5-20, y 3-7", "  000224H-000224H (1 byte(s))",
+              "  000423H-000423H (1 byte(s))"}},
+    DiffCase{"ScreenPixel", [] { return Flip(Base(), {kScreen1 + 24 + 2 * (4 * 2 + 3)}); },
+             {"screen image 2: 1 byte(s) differ; pixels x 3-3, y 2-2", "  001D00H-001D00H (1 byte(s))"}},
+    DiffCase{"RangesCloserThan16Merge", [] { return Flip(Base(), {kSegment2, kSegment2 + 16}); },
+             {"data segment 2: 2 byte(s) differ", "  001D9AH-001DAAH (17 byte(s))"}},
+    DiffCase{"RangesWith16BetweenStayApart", [] { return Flip(Base(), {kSegment2, kSegment2 + 17}); },
+             {"data segment 2: 2 byte(s) differ", "  001D9AH-001D9AH (1 byte(s))", "  001DABH-001DABH (1 byte(s))"}},
+    DiffCase{"BytesAfterTheEndMark", [] { Bytes f = Base(); f.push_back(1); f.push_back(2); return f; },
+             {"file length: 7622 -> 7624 bytes", "no region: 2 byte(s) differ; length 0 -> 2",
+              "  001DC6H-001DC7H (2 byte(s))"}},
+    DiffCase{"CodeInsertedMovesNoData",
+             [] { auto g = BaseSpec(); g.code.push_back(0x8001); g.code.push_back(0x8002); return BuildGame(g); },
+             {"file length: 7622 -> 7626 bytes",
+              "header CODE-SIZE (X - A0H / 2): 00000004H (4) -> 00000006H (6)",
+              "header DATA-OFFSET (END INSTRUCT.): 000000A8H (168) -> 000000ACH (172); points into graphics and sound -> graphics and sound",
+              "header ICON-ADRESSE (60x2B-Colorx60): 000000B2H (178) -> 000000B6H (182); points into icon -> icon",
+              "header DATA-SEG (LD 2112 + LD 2113): 00001CD2H (7378) -> 00001CD6H (7382); points into screen image 1 -> screen image 1",
+              "header DATA-SEG (LD 2114 + LD 2115): 00001D9AH (7578) -> 00001D9EH (7582); points into data segment 2 -> data segment 2",
+              "header POSITION_TEXT_'ROCK'=EOF-3Byte: 00001DC2H (7618) -> 00001DC6H (7622); points into end mark -> end mark",
+              "code: 2 word(s) inserted at the end of the code, from word address 0004"}},
+    DiffCase{"CodeRemoved", [] { auto g = BaseSpec(); g.code.pop_back(); return BuildGame(g); },
+             {"file length: 7622 -> 7620 bytes",
+              "header CODE-SIZE (X - A0H / 2): 00000004H (4) -> 00000003H (3)",
+              "header DATA-OFFSET (END INSTRUCT.): 000000A8H (168) -> 000000A6H (166); points into graphics and sound -> graphics and sound",
+              "header ICON-ADRESSE (60x2B-Colorx60): 000000B2H (178) -> 000000B0H (176); points into icon -> icon",
+              "header DATA-SEG (LD 2112 + LD 2113): 00001CD2H (7378) -> 00001CD0H (7376); points into screen image 1 -> screen image 1",
+              "header DATA-SEG (LD 2114 + LD 2115): 00001D9AH (7578) -> 00001D98H (7576); points into data segment 2 -> data segment 2",
+              "header POSITION_TEXT_'ROCK'=EOF-3Byte: 00001DC2H (7618) -> 00001DC0H (7616); points into end mark -> end mark",
+              "code: 1 word(s) removed at the end of the code, from word address 0003"}},
+    DiffCase{"NotAGame", [] { return Bytes{'h', 'i'}; },
+             {"file length: 7622 -> 2 bytes", "note: not both are games; compared as plain bytes",
+              "file: 7622 byte(s) differ; length 7622 -> 2", "  000000H-001DC5H (7622 byte(s))"}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Diff, ASegmentThatMovesIsComparedWithItself) {
+    // DATA-SEG 2 grows at its front: its old bytes now lie 3 bytes later.
+    auto g = BaseSpec();
+    g.segments[1]->insert(g.segments[1]->begin(), {1, 2, 3});
+    const tessaly::GameDiff d = tessaly::DiffGames(Base(), BuildGame(g));
+    ASSERT_EQ(d.regions.size(), 1u);
+    EXPECT_EQ(d.regions[0].name, "data segment 2");
+    EXPECT_EQ(d.regions[0].oldLength, 40u);
+    EXPECT_EQ(d.regions[0].newLength, 43u);
+}
+
+// ---- compare in the editor --------------------------------------------------
+
+// The 1-based number of the listing line whose offset column shows offset.
+int LineShowing(const std::string& listing, std::size_t offset) {
+    char prefix[12];
+    std::snprintf(prefix, sizeof prefix, "%08zu = ", offset);
+    int line = 1;
+    for (std::size_t at = 0; at < listing.size(); at = listing.find("\r\n", at) + 2, ++line)
+        if (listing.compare(at, 11, prefix) == 0) return line;
+    return -1;
+}
+
+std::string Tag(int line) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "Li:%06d ", line);
+    return buf;
+}
+
+struct CompareCase {
+    std::string name;
+    std::size_t changedOffset;  // the byte flipped in the other file
+    std::size_t lineOffset;     // the offset column of the line the entry must name
+    std::string what;           // the entry's text after the line number
+};
+
+void PrintTo(const CompareCase& c, std::ostream* os) { *os << c.name; }
+
+class CompareInEditor : public ::testing::TestWithParam<CompareCase> {};
+
+TEST_P(CompareInEditor, NamesTheLineThatHoldsTheChange) {
+    const CompareCase& c = GetParam();
+    const std::string listing = tessaly::BuildListing(Base());
+    const std::vector<std::string> entries = tessaly::CompareListingWith(listing, Flip(Base(), {c.changedOffset}));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0], Tag(LineShowing(listing, c.lineOffset)) + c.what);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, CompareInEditor, ::testing::Values(
+    CompareCase{"HeaderField", 0x3A, 0x3A, "header GAME-ATTRIBUTE: 0000H (0) -> 00FFH (255)"},
+    CompareCase{"CodeWord", 0xA3, 0xA2, "code 0001: ADD     r0,r0 (8000) -> ADD     r15,r15 (80FF)"},
+    CompareCase{"SecondLineOfASegment", kSegment2 + 35, kSegment2 + 32, "data segment 2: 001DBDH-001DBDH (1 byte(s))"},
+    CompareCase{"IconRow", kIcon + 121, kIcon + 120, "icon: 00012BH-00012BH (1 byte(s))"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(CompareInEditorText, StaleOffsetColumnsDoNotMatter) {
+    // The mapping follows what each line writes, not the offset it shows.
+    std::string listing = tessaly::BuildListing(Base());
+    const std::string firstCode = "00000160 = 0000A0] =0000]";
+    const std::size_t at = listing.find(firstCode);
+    ASSERT_NE(at, std::string::npos);
+    listing.replace(at, 8, "99999999");
+    const std::vector<std::string> entries = tessaly::CompareListingWith(listing, Flip(Base(), {0xA3}));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].substr(0, 10), Tag(LineShowing(tessaly::BuildListing(Base()), 0xA2)));
+}
+
+TEST(CompareInEditorText, AnotherListingIsCompiledFirst) {
+    const std::string listing = tessaly::BuildListing(Base());
+    const std::string other = tessaly::BuildListing(Flip(Base(), {0xA3}));
+    const std::vector<std::string> entries =
+        tessaly::CompareListingWith(listing, tessaly::ByteView(reinterpret_cast<const std::uint8_t*>(other.data()), other.size()));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0], Tag(LineShowing(listing, 0xA2)) + "code 0001: ADD     r0,r0 (8000) -> ADD     r15,r15 (80FF)");
+}
+
+TEST(CompareInEditorText, IdenticalGivesNoEntry) {
+    const std::string listing = tessaly::BuildListing(Base());
+    EXPECT_TRUE(tessaly::CompareListingWith(listing, Base()).empty());
+}
+
+TEST(CompareInEditorText, AnEditedTextThatDoesNotCompileGivesItsMessages) {
+    std::string listing = tessaly::BuildListing(Base());
+    listing.replace(listing.find("ADD     r0,r0"), 13, "XYZ     r0,r0");
+    const std::vector<std::string> entries = tessaly::CompareListingWith(listing, Base());
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries[0].substr(0, 3), "Li:");
+}
+
+TEST(CompareInEditorText, AnOtherTextThatDoesNotCompileIsSaid) {
+    const std::string listing = tessaly::BuildListing(Base());
+    const std::string junk = "no listing here";
+    const std::vector<std::string> entries =
+        tessaly::CompareListingWith(listing, tessaly::ByteView(reinterpret_cast<const std::uint8_t*>(junk.data()), junk.size()));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].substr(0, 60), "The other file is neither a game nor a listing that compiles");
+}
+
+}  // namespace

@@ -1,0 +1,369 @@
+// The window's commands with scripted dialogs: open a game, a text or a
+// missing file, save and load back, compile and jump, search, the command
+// list, the previews and the ways to quit.
+#include <QtTest>
+
+#include "support/game_fixtures.h"
+#include "rkp/listing.h"
+#include "shell/window_layout.h"
+#include "window_harness.h"
+
+using namespace tessaly;
+namespace fs = std::filesystem;
+
+namespace {
+
+QString Path(const fs::path& p) { return QString::fromStdString(p.string()); }
+
+QString Latin1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
+
+QStringList Entries(const MessageList* list) {
+    QStringList entries;
+    for (int i = 0; i < list->Count(); ++i) entries << Latin1(list->Entry(i));
+    return entries;
+}
+
+void DoubleClickEntry(MessageList* list, int row) {
+    const QRect rect = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+}  // namespace
+
+class WindowCommandsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TempFolder> temp_;
+    fs::path startDir_;
+
+private slots:
+    void init() {
+        temp_ = std::make_unique<test::TempFolder>("window");
+        fs::create_directories(temp_->path / "games");
+        fs::create_directories(temp_->path / "texts");
+        startDir_ = temp_->path / "start";
+        fs::create_directories(startDir_);
+        QDir::setCurrent(Path(startDir_));
+    }
+    void cleanup() {
+        QDir::setCurrent(QDir::tempPath());
+        temp_.reset();
+    }
+
+    void openGameShowsListingCaptionAndPreviews() {
+        test::WindowHarness h;
+        const Bytes game = test::GameWith(test::FilledIcon(0xF81F), 320, 240, test::FiveImages(320, 240));
+        const fs::path path = temp_->path / "games" / "GAME.TXT";  // the signature decides, not the name
+        test::WriteFile(path, game);
+        h.dialogAnswers << Path(path);
+        h.click(kLoadButtonId);
+
+        QCOMPARE(h.dialogRequests.size(), 1);
+        const FileDialogRequest& request = h.dialogRequests.first();
+        QCOMPARE(request.kind, FileDialogKind::Open);
+        QCOMPARE(request.initialFolder, Path(startDir_));
+        QCOMPARE(request.fileName, QStringLiteral("*.RKP;*.TXT"));
+        QCOMPARE(request.filter,
+                 QStringLiteral("RKP-Game (*.RKP)|*.RKP|Text files (*.TXT)|*.TXT|All files (*.*)|*.*"));
+        QCOMPARE(request.defaultExtension, QStringLiteral("RKP"));
+
+        QCOMPARE(h.window->windowTitle(), QStringLiteral("Tessaly-Disassembler/Assembler Version 0.1 - ") + Path(path));
+        QCOMPARE(h.text(), Latin1(BuildListing(game)));
+        QCOMPARE(h.caret(), 0);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(h.editor()));
+        QVERIFY(h.messageBoxes.isEmpty());
+        // The open dialog makes the file's folder the current directory.
+        QCOMPARE(fs::current_path(), temp_->path / "games");
+        QCOMPARE(h.window->LoadDirectory(), Path(temp_->path / "games") + u'/');
+
+        const DialogBaseUnits units = h.window->BaseUnits();
+        PreviewPicture* icon = h.window->Preview(kIconPreviewId);
+        QVERIFY(icon && icon->isVisible());
+        const PixelRect iconRect = MapDialogRect(kIconPreviewRect, units);
+        QCOMPARE(icon->geometry(), QRect(iconRect.x, iconRect.y, iconRect.width, iconRect.height));
+        QCOMPARE(icon->Image().size(), QSize(80, 70));
+        // An icon of F81Fh only is a white square from (0, 1) to (59, 60).
+        QCOMPARE(icon->Image().pixelColor(0, 1), QColor(248, 252, 248));
+        QCOMPARE(icon->Image().pixelColor(59, 60), QColor(248, 252, 248));
+        QVERIFY(icon->Image().pixelColor(0, 0) != QColor(248, 252, 248));
+        QVERIFY(icon->Image().pixelColor(60, 1) != QColor(248, 252, 248));
+        for (int i = 1; i <= 5; ++i) {
+            PreviewPicture* screen = h.window->Preview(111 + i);
+            QVERIFY(screen && screen->isVisible());
+            const PixelRect r = MapDialogRect(ScreenPreviewRect(i), units);
+            QCOMPARE(screen->geometry(), QRect(r.x, r.y, r.width, r.height));
+            QCOMPARE(screen->Image().size(), QSize(380, 260));
+            const Rgb first = PixelColour(static_cast<std::uint16_t>(i << 12));
+            QCOMPARE(screen->Image().pixelColor(0, 1), QColor(first.r, first.g, first.b));
+        }
+        // Later loads reuse the controls; a game without an icon shows none.
+        PreviewPicture* firstScreen = h.window->Preview(112);
+        const fs::path plain = temp_->path / "games" / "PLAIN.RKP";
+        test::WriteFile(plain, test::GameWith(std::nullopt, 0, 240));
+        h.dialogAnswers << Path(plain);
+        h.click(kLoadButtonId);
+        QCOMPARE(h.window->Preview(112), firstScreen);
+        QCOMPARE(h.window->findChildren<PreviewPicture*>().size(), 6);
+        QVERIFY(!h.window->Preview(kIconPreviewId)->isVisible());
+        // Zero screen height: five cleared pictures.
+        const QImage cleared = h.window->Preview(116)->Image();
+        for (int i = 1; i <= 5; ++i) QCOMPARE(h.window->Preview(111 + i)->Image(), cleared);
+        QCOMPARE(cleared.pixelColor(0, 1), cleared.pixelColor(379, 259));
+    }
+
+    void gameWithoutIconAddsNoIconControl() {
+        test::WindowHarness h;
+        const fs::path path = temp_->path / "games" / "NOICON.RKP";
+        test::WriteFile(path, test::GameWith(std::nullopt, 4, 2, test::FiveImages(4, 2)));
+        h.dialogAnswers << Path(path);
+        h.click(kLoadButtonId);
+        QVERIFY(!h.window->Preview(kIconPreviewId));
+        QVERIFY(h.window->Preview(116));
+    }
+
+    void openTextExpandsTabsAndKeepsThePreviews() {
+        test::WindowHarness h;
+        const fs::path game = temp_->path / "games" / "GAME.RKP";
+        test::WriteFile(game, test::GameWith(test::FilledIcon(0x07E0), 4, 2, test::FiveImages(4, 2)));
+        h.dialogAnswers << Path(game);
+        h.click(kLoadButtonId);
+        const QImage icon = h.window->Preview(kIconPreviewId)->Image();
+
+        const fs::path text = temp_->path / "texts" / "SOURCE.RKP";
+        test::WriteFile(text, Bytes{'a', 'b', 'c', 'd', '\t', 'x', '\r', '\n', '\t', 0xE9});
+        h.dialogAnswers << Path(text);
+        h.click(kLoadButtonId);
+        QCOMPARE(h.text(), QString::fromLatin1("abcd        x\r\n        \xE9"));
+        QCOMPARE(h.window->Preview(kIconPreviewId)->Image(), icon);
+        QVERIFY(h.window->Preview(kIconPreviewId)->isVisible());
+        QCOMPARE(h.window->windowTitle(), QStringLiteral("Tessaly-Disassembler/Assembler Version 0.1 - ") + Path(text));
+        // The second open starts in the folder of the first.
+        QCOMPARE(h.dialogRequests.last().initialFolder, Path(temp_->path / "games") + u'/');
+    }
+
+    void openFailuresShowTheirBoxes() {
+        test::WindowHarness h;
+        h.setText("kept");
+        const fs::path missing = temp_->path / "texts" / "MISSING.TXT";
+        h.dialogAnswers << Path(missing);
+        h.click(kLoadButtonId);
+        QCOMPARE(h.messageBoxes.size(), 1);
+        QCOMPARE(h.messageBoxes[0].text, QStringLiteral("Datei nicht vorhanden!"));
+        QCOMPARE(h.messageBoxes[0].title, QStringLiteral("Fehler"));
+        QCOMPARE(h.text(), QStringLiteral("kept"));
+        QCOMPARE(h.window->windowTitle(),
+                 QStringLiteral("Tessaly-Disassembler/Assembler Version 0.1 - ") + Path(missing));
+
+        h.dialogAnswers << Path(temp_->path / "texts");  // a folder cannot be read as a file
+        h.click(kLoadButtonId);
+        QCOMPARE(h.messageBoxes.size(), 2);
+        QCOMPARE(h.messageBoxes[1].text, QStringLiteral("Is a directory"));
+        QCOMPARE(h.messageBoxes[1].title, QStringLiteral("Error"));
+        QCOMPARE(h.text(), QStringLiteral("kept"));
+
+        // Cancel changes nothing.
+        const QString caption = h.window->windowTitle();
+        h.click(kLoadButtonId);
+        QCOMPARE(h.window->windowTitle(), caption);
+        QCOMPARE(h.messageBoxes.size(), 2);
+    }
+
+    void saveAndLoadBack() {
+        test::WindowHarness h;
+        h.setText("");
+        test::TypeText(h.editor(), QString::fromLatin1("ADD     r0,r1 \xE9"));
+        const fs::path path = temp_->path / "texts" / "OUT.TXT";
+        h.dialogAnswers << Path(path);
+        h.click(kSaveButtonId);
+        QCOMPARE(h.dialogRequests.last().kind, FileDialogKind::Save);
+        QCOMPARE(h.dialogRequests.last().fileName, QStringLiteral("*.TXT"));
+        QCOMPARE(h.dialogRequests.last().filter, QStringLiteral("Text files (*.TXT)|*.TXT|All files (*.*)|*.*"));
+        QCOMPARE(h.dialogRequests.last().initialFolder, Path(startDir_));
+        QCOMPARE(test::ReadFile(path), std::string("ADD     r0,r1 \xE9\r\n"));
+        QCOMPARE(h.window->windowTitle(), QStringLiteral("Tessaly-Disassembler/Assembler Version 0.1"));
+        QCOMPARE(h.window->SaveDirectory(), Path(temp_->path / "texts") + u'/');
+
+        h.setText("other");
+        h.dialogAnswers << Path(path);
+        h.click(kLoadButtonId);
+        QCOMPARE(h.text(), QString::fromLatin1("ADD     r0,r1 \xE9\r\n"));
+
+        // An empty editor saves as CR LF alone.
+        h.setText("");
+        h.dialogAnswers << Path(path);
+        h.click(kSaveButtonId);
+        QCOMPARE(test::ReadFile(path), std::string("\r\n"));
+    }
+
+    void saveFailureIsReported() {
+        test::WindowHarness h;
+        h.setText("text");
+        const fs::path path = temp_->path / "no-such-folder" / "OUT.TXT";
+        h.dialogAnswers << Path(path);
+        h.click(kSaveButtonId);
+        QCOMPARE(h.messageBoxes.size(), 1);
+        QCOMPARE(h.messageBoxes[0].title, QStringLiteral("Error"));
+        QVERIFY2(h.messageBoxes[0].text.startsWith(Path(path)), qPrintable(h.messageBoxes[0].text));
+        QVERIFY(!fs::exists(path));
+    }
+
+    void compileListsErrorsAndJumps() {
+        test::WindowHarness h;
+        const Bytes game = test::GameWith(std::nullopt, 4, 2, test::FiveImages(4, 2));
+        std::string listing = BuildListing(game);
+        // Spoil the operands of two code lines.
+        std::vector<std::size_t> starts{0};
+        for (std::size_t at = listing.find("\r\n"); at != std::string::npos; at = listing.find("\r\n", at + 2))
+            starts.push_back(at + 2);
+        int spoiled = 0;
+        int firstSpoiledLine = 0;
+        for (std::size_t i = 0; i < starts.size() && spoiled < 2; ++i) {
+            const std::size_t at = listing.find("ADD     r0,r0", starts[i]);
+            if (at != std::string::npos && (i + 1 == starts.size() || at < starts[i + 1])) {
+                listing.replace(at + 8, 5, "r0,zz");
+                if (!firstSpoiledLine) firstSpoiledLine = static_cast<int>(i + 1);
+                ++spoiled;
+            }
+        }
+        QCOMPARE(spoiled, 2);
+        h.setText(QByteArray::fromStdString(listing));
+        h.click(kCompileButtonId);
+        MessageList* list = h.window->Messages();
+        QCOMPARE(list->Count(), 2);
+        const QString first = Latin1(list->Entry(0));
+        QCOMPARE(first, QStringLiteral("Li:%1 Fehler: Ung\u00FCltiger Befehl #ADD# r0,#,zz #")
+                            .arg(firstSpoiledLine, 6, 10, QChar(u'0')));
+        QVERIFY(!fs::exists(startDir_ / "PROG_TEST_00.RKP"));
+
+        h.placeCaret(0);
+        DoubleClickEntry(list, 0);
+        QCOMPARE(h.caret(), static_cast<std::int64_t>(starts[static_cast<std::size_t>(firstSpoiledLine - 1)]));
+        QCOMPARE(h.window->Shell().FocusFieldId, TextFieldId::SourceEditor);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(h.editor()));
+        QCOMPARE(h.lineLabel(), QStringLiteral("Lin: %1").arg(firstSpoiledLine, 8, 10, QChar(u'0')));
+    }
+
+    void compileWritesTheGameInTheCurrentDirectory() {
+        test::WindowHarness h;
+        const Bytes game = test::GameWith(test::FilledIcon(0x1234), 4, 2, test::FiveImages(4, 2));
+        const fs::path path = temp_->path / "games" / "GAME.RKP";
+        test::WriteFile(path, game);
+        h.dialogAnswers << Path(path);
+        h.click(kLoadButtonId);
+        h.click(kCompileButtonId);
+        QCOMPARE(Entries(h.window->Messages()), QStringList{QStringLiteral("Programm erfolgreich compiliert und gespeichert!")});
+        // The open dialog moved the current directory to the game's folder.
+        const std::string written = test::ReadFile(temp_->path / "games" / "PROG_TEST_00.RKP");
+        QCOMPARE(written, std::string(game.begin(), game.end()));
+        // A double-click on the success message takes the caret to the start.
+        h.placeCaret(50);
+        DoubleClickEntry(h.window->Messages(), 0);
+        QCOMPARE(h.caret(), 0);
+    }
+
+    void searchListsMatchingLines() {
+        test::WindowHarness h;
+        h.setText("ADD     r0,r1\r\n\r\nADD.e   r10.e,r0.e\r\nSUB     r0,r1\r\nadd r2");
+        SearchField* field = h.window->Search();
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClicks(field, QStringLiteral("add  R0"));
+        h.click(kSearchButtonId);
+        QCOMPARE(Entries(h.window->Messages()),
+                 (QStringList{QStringLiteral("Li:000001 ADD     r0,r1"), QStringLiteral("Li:000003 ADD.e   r10.e,r0.e")}));
+        QCOMPARE(h.window->Shell().FocusFieldId, TextFieldId::SourceEditor);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(h.editor()));
+        DoubleClickEntry(h.window->Messages(), 1);
+        QCOMPARE(h.caret(), 17);
+        QCOMPARE(h.lineLabel(), QStringLiteral("Lin: 00000003"));
+
+        // A blank query changes nothing; the focus stays on the button.
+        field->setText(QStringLiteral("   "));
+        QTest::mouseClick(field, Qt::LeftButton);
+        h.click(kSearchButtonId);
+        QCOMPARE(h.window->Messages()->Count(), 2);
+        QCOMPARE(QApplication::focusWidget(), h.control(kSearchButtonId));
+        QCOMPARE(h.window->Shell().FocusFieldId, TextFieldId::SourceEditor);
+
+        // An empty editor: nothing found, the list emptied.
+        h.setText("");
+        field->setText(QStringLiteral("add"));
+        h.click(kSearchButtonId);
+        QCOMPARE(h.window->Messages()->Count(), 0);
+    }
+
+    void commandListReplacesTheText() {
+        test::WindowHarness h;
+        const fs::path path = temp_->path / "texts" / "A.TXT";
+        test::WriteFile(path, Bytes{'x'});
+        h.dialogAnswers << Path(path);
+        h.click(kLoadButtonId);
+        const QString caption = h.window->windowTitle();
+        h.click(kCommandListButtonId);
+        const std::string_view text = h.editor()->SourceText();
+        QCOMPARE(text.size(), std::size_t{1'732'544});
+        QCOMPARE(QString::fromLatin1(text.substr(0, 32).data(), 32), QStringLiteral("ABS     r0,r0             8C00\r\n"));
+        QCOMPARE(QString::fromLatin1(text.substr(text.size() - 32).data(), 32),
+                 QStringLiteral("XOR.e   r9.e,r8.e         9A98\r\n"));
+        QCOMPARE(h.editor()->lines(), 54'143);  // the last CR LF opens an empty line
+        QCOMPARE(h.window->windowTitle(), caption);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(h.editor()));
+    }
+
+    void quitPaths_data() {
+        QTest::addColumn<int>("how");
+        QTest::newRow("Quit button") << 0;
+        QTest::newRow("Escape in the editor") << 1;
+        QTest::newRow("Escape on a button") << 2;
+        QTest::newRow("close box") << 3;
+    }
+
+    void quitPaths() {
+        QFETCH(int, how);
+        test::WindowHarness h;
+        h.setText("unsaved");
+        switch (how) {
+        case 0: h.click(kQuitButtonId); break;
+        case 1: QTest::keyClick(h.editor(), Qt::Key_Escape); break;
+        case 2:
+            h.control(kSaveButtonId)->setFocus();
+            QTest::keyClick(h.control(kSaveButtonId), Qt::Key_Escape);
+            break;
+        case 3: h.window->close(); break;
+        }
+        QVERIFY(h.window->Shell().QuitRequested);
+        QVERIFY(!h.window->isVisible());
+        QVERIFY(h.messageBoxes.isEmpty());
+        QVERIFY(h.dialogRequests.isEmpty());
+    }
+
+    void f12QuitsOnlyWithACommandDuringItsKeyDown() {
+        test::WindowHarness h;
+        h.setText("abc");
+        QTest::keyClick(h.editor(), Qt::Key_F12);
+        QVERIFY(!h.window->Shell().QuitRequested);
+        QVERIFY(h.window->isVisible());
+        QTest::keyClick(h.editor(), Qt::Key_F12, Qt::ShiftModifier);
+        QVERIFY(h.window->isVisible());
+
+        // A control that reports a change while F12 is being handled ends the program.
+        struct Notifier : QObject {
+            MainWindow* window;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F12)
+                    window->OnCommand(kSourceEditorId, kNotifyUpdate);
+                return false;
+            }
+        } notifier;
+        notifier.window = h.window.get();
+        h.editor()->installEventFilter(&notifier);
+        QTest::keyClick(h.editor(), Qt::Key_F12, Qt::ShiftModifier);
+        QVERIFY(h.window->isVisible());
+        QTest::keyClick(h.editor(), Qt::Key_F12);
+        QVERIFY(h.window->Shell().QuitRequested);
+        QVERIFY(!h.window->isVisible());
+    }
+};
+
+QTEST_MAIN(WindowCommandsTest)
+#include "window_commands_test.moc"
