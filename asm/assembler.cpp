@@ -69,13 +69,15 @@ bool PutByte(CompileState& state, std::uint64_t position, std::uint8_t value, in
 }
 
 bool IsBranchMnemonic(std::string_view m) {
-    static constexpr std::array<std::string_view, 19> kBranch = {
-        "BR", "BZ", "BNZ", "BGE", "BLT", "BGT", "BLE", "BC", "BNC", "BOV",
-        "BNOV", "AGN0", "AGN1", "AGN2", "AGN3", "CALL", "NOP", "RET", "RETI"};
+    static constexpr std::array<std::string_view, 19> kBranch = {"BR",   "BZ",   "BNZ", "BGE",  "BLT",  "BGT",  "BLE",
+                                                                 "BC",   "BNC",  "BOV", "BNOV", "AGN0", "AGN1", "AGN2",
+                                                                 "AGN3", "CALL", "NOP", "RET",  "RETI"};
     return std::find(kBranch.begin(), kBranch.end(), m) != kBranch.end();
 }
 
-bool IsLabelBranchMnemonic(std::string_view m) { return IsBranchMnemonic(m) && m != "NOP" && m != "RET" && m != "RETI"; }
+bool IsLabelBranchMnemonic(std::string_view m) {
+    return IsBranchMnemonic(m) && m != "NOP" && m != "RET" && m != "RETI";
+}
 
 // The four characters after position `after` (0-based index of the
 // character before them), trimmed and upper-cased.
@@ -271,7 +273,8 @@ std::uint16_t DirectWord(const CodeLineReading& r) {
 void AssembleLine(CompileState& state, std::string_view line, int lineNumber) {
     const CodeLineReading r = ReadCodeLine(line);
     if (r.labelAt != std::string_view::npos) {
-        std::int64_t address = FloorHalf(static_cast<std::int64_t>(state.WritePosition) - static_cast<std::int64_t>(kCodeStart));
+        std::int64_t address =
+            FloorHalf(static_cast<std::int64_t>(state.WritePosition) - static_cast<std::int64_t>(kCodeStart));
         if (!AddLabel(state, state.LabelDefinitions, {static_cast<std::uint32_t>(address), lineNumber, r.labelName}))
             return;
     }
@@ -280,8 +283,8 @@ void AssembleLine(CompileState& state, std::string_view line, int lineNumber) {
 
     if (r.direct) {
         const std::uint16_t w = DirectWord(r);
-        if (r.hasReference &&
-            !AddLabel(state, state.LabelReferences, {static_cast<std::uint32_t>(state.WritePosition), lineNumber, r.referenceName}))
+        if (r.hasReference && !AddLabel(state, state.LabelReferences,
+                                        {static_cast<std::uint32_t>(state.WritePosition), lineNumber, r.referenceName}))
             return;
         if (!EmitWord(state, w, lineNumber)) return;
     } else {
@@ -387,7 +390,8 @@ CompileResult FinishCompile(SourceCompile& compile) {
 std::vector<std::string> CompileAndWrite(std::string_view sourceText, const std::string& outputPath) {
     CompileResult result = CompileSource(sourceText);
     if (!result.success) return result.messages;
-    if (WriteFileAtomically(outputPath, result.image)) InsertSorted(result.messages, std::string(kCompileSuccessMessage));
+    if (WriteFileAtomically(outputPath, result.image))
+        InsertSorted(result.messages, std::string(kCompileSuccessMessage));
     else InsertSorted(result.messages, NotSavedMessage(outputPath));
     return result.messages;
 }

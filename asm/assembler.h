@@ -23,11 +23,11 @@ enum class ErrorStatus { NoError, ErrorsReported, HeaderLengthError, LimitExceed
 struct LabelRecord {
     std::uint32_t value;  // word address (definition) or 1-based write position (reference)
     int lineNumber;
-    std::string name;     // upper case, at most 4 characters, trimmed
+    std::string name;  // upper case, at most 4 characters, trimmed
 };
 
 struct CompileState {
-    Bytes OutputImage;              // grows as bytes are written; byte offset = position - 1
+    Bytes OutputImage;  // grows as bytes are written; byte offset = position - 1
     std::uint64_t WritePosition = 1;
     std::uint64_t FirstCodeOffset = 0;
     std::uint64_t EndOfCodePosition = 0;
@@ -42,19 +42,19 @@ struct CompileState {
 // from this one reading. Positions are 0-based indexes into the line.
 struct CodeLineReading {
     static constexpr std::size_t npos = std::string_view::npos;
-    std::size_t labelAt = npos;      // the first "L:" (any case)
-    std::string labelName;           // the four characters after it, trimmed, upper case
-    MnemonicMatch match;             // row 0: no mnemonic; nothing below is read then
+    std::size_t labelAt = npos;  // the first "L:" (any case)
+    std::string labelName;       // the four characters after it, trimmed, upper case
+    MnemonicMatch match;         // row 0: no mnemonic; nothing below is read then
     std::size_t mnemonicAt = 0;
     std::size_t blankAfterMnemonic = 0;  // 1-based position of the first blank from the mnemonic on; 0 when none
-    bool direct = false;             // encoded without the table (branches, calls, NOP, RET, RETI)
-    bool hasReference = false;       // a label branch whose line holds "LB:"
+    bool direct = false;                 // encoded without the table (branches, calls, NOP, RET, RETI)
+    bool hasReference = false;           // a label branch whose line holds "LB:"
     std::size_t referenceNameAt = npos;  // where the reference's four characters start
     std::string referenceName;
-    bool registerCall = false;       // CALL through a register
-    std::size_t registerAt = npos;   // the "R" before the register number
+    bool registerCall = false;      // CALL through a register
+    std::size_t registerAt = npos;  // the "R" before the register number
     int registerNumber = 0;
-    OperandFields fields;            // table path only
+    OperandFields fields;                            // table path only
     std::size_t operandsBegin = 0, operandsEnd = 0;  // the text the table lookup compares
 };
 

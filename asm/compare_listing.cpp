@@ -68,7 +68,8 @@ std::vector<std::string> CompareListingWith(std::string_view editorText, ByteVie
     if (HasRkpSignature(other)) {
         otherBytes.assign(other.begin(), other.end());
     } else {
-        const std::string text = ExpandTabs(std::string_view(reinterpret_cast<const char*>(other.data()), other.size()));
+        const std::string text =
+            ExpandTabs(std::string_view(reinterpret_cast<const char*>(other.data()), other.size()));
         CompileResult compiled = CompileSource(text);
         if (!compiled.success) {
             std::string first = compiled.messages.empty() ? std::string() : ": " + compiled.messages.front();
@@ -92,7 +93,8 @@ std::vector<std::string> CompareListingWith(std::string_view editorText, ByteVie
     for (const CodeWordChange& c : diff.code)
         entries.push_back(Entry(at(kHeaderSize + 2ull * c.wordAddress), DescribeCodeChange(c)));
     if (diff.codeTail)
-        entries.push_back(Entry(at(kHeaderSize + 2ull * diff.codeTail->fromWordAddress), DescribeCodeTail(*diff.codeTail)));
+        entries.push_back(
+            Entry(at(kHeaderSize + 2ull * diff.codeTail->fromWordAddress), DescribeCodeTail(*diff.codeTail)));
     for (const RegionChange& r : diff.regions)
         for (const ByteRange& range : r.ranges)
             entries.push_back(Entry(at(range.oldOffset), r.name + ": " + DescribeRange(range)));

@@ -137,7 +137,8 @@ bool WriteFileAtomicallyInPieces(const std::string& path, const std::function<bo
 }
 
 bool WriteFileAtomically(const std::string& path, ByteView bytes, std::string* error) {
-    return WriteFileAtomicallyInPieces(path, [&](const WritePiece& write) { return write(bytes); }, error);
+    return WriteFileAtomicallyInPieces(
+        path, [&](const WritePiece& write) { return write(bytes); }, error);
 }
 
 }  // namespace tessaly

@@ -226,7 +226,8 @@ std::string HeaderFacts(std::string_view text, const SourceMap& map, std::uint64
     if (bytes.size() == 2 || bytes.size() == 4) {
         std::uint64_t v = 0;
         for (std::size_t i = bytes.size(); i-- > 0;) v = v << 8 | bytes[i];
-        out += Format("Value: %llu (%sh)\n", static_cast<unsigned long long>(v), Hex(v, static_cast<int>(2 * bytes.size())).c_str());
+        out += Format("Value: %llu (%sh)\n", static_cast<unsigned long long>(v),
+                      Hex(v, static_cast<int>(2 * bytes.size())).c_str());
         if (meaning && meaning->pointer && v != 0) {
             const std::vector<Region> regions = ListRegions(text, map);
             auto r = RegionAtOffset(regions, v);
@@ -338,7 +339,8 @@ std::string HoverFacts(std::string_view text, const SourceMap& map, std::size_t 
             if (auto problem = CheckLine(lineText)) out = problem->message + "\n";
             break;
         case LineKind::Word: {
-            out = Format("Word address %04llX\n", static_cast<unsigned long long>(WordAddressAt(LineOffset(map, line)) & 0xFFFF));
+            out = Format("Word address %04llX\n",
+                         static_cast<unsigned long long>(WordAddressAt(LineOffset(map, line)) & 0xFFFF));
             std::uint16_t word = f.word;
             if (f.reference != 0) {
                 // The offset field as compile fills it in.
@@ -355,7 +357,8 @@ std::string HoverFacts(std::string_view text, const SourceMap& map, std::size_t 
             // The word the listing was made from, when compile writes another.
             if (std::size_t amp = lineText.rfind("&H"); amp != std::string_view::npos && amp + 6 <= lineText.size()) {
                 const std::string_view listed = lineText.substr(amp + 2, 4);
-                if (std::all_of(listed.begin(), listed.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }) &&
+                if (std::all_of(listed.begin(), listed.end(),
+                                [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }) &&
                     UpperCp1252(listed) != Hex(word, 4))
                     out += "The listing shows word " + std::string(listed) + "; compile writes " + Hex(word, 4) + "\n";
             }

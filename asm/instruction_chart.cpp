@@ -103,7 +103,8 @@ std::vector<int> CompletionCandidates(std::string_view typed) {
         if (!fits) continue;
         const int end = std::min<int>(CommandIndexStart(row + 1), static_cast<int>(entries.size()));
         for (int j = CommandIndexStart(row); j < end; ++j) {
-            const std::string normalised = Normalise(std::string_view(entries[static_cast<std::size_t>(j)]).substr(0, kSortedTextWidth));
+            const std::string normalised =
+                Normalise(std::string_view(entries[static_cast<std::size_t>(j)]).substr(0, kSortedTextWidth));
             if (normalised.starts_with(wanted)) result.push_back(j);
         }
     }

@@ -39,7 +39,8 @@ void Paint(std::vector<LineStyle>& styles, std::size_t from, std::size_t to, Lin
 }
 
 // Paints only the characters that are not blanks, so that a name's padding stays plain.
-void PaintText(std::string_view line, std::vector<LineStyle>& styles, std::size_t from, std::size_t to, LineStyle style) {
+void PaintText(std::string_view line, std::vector<LineStyle>& styles, std::size_t from, std::size_t to,
+               LineStyle style) {
     to = std::min(to, styles.size());
     for (std::size_t i = from; i < to; ++i)
         if (line[i] != ' ') styles[i] = style;
@@ -133,8 +134,8 @@ void PaintCodeLine(std::string_view line, std::vector<LineStyle>& styles, bool l
 
 std::string_view LineStyleName(LineStyle style) {
     static constexpr std::array<std::string_view, kLineStyleCount> kNames = {
-        "Default",   "Offset",     "Label",       "Mnemonic", "Register", "Immediate", "Branch target",
-        "Word",      "DATA]",      "Data bytes",  "ADR:",     "Field name", "Ignored text"};
+        "Default", "Offset", "Label",      "Mnemonic", "Register",   "Immediate",   "Branch target",
+        "Word",    "DATA]",  "Data bytes", "ADR:",     "Field name", "Ignored text"};
     const auto i = static_cast<std::size_t>(style);
     return i < kNames.size() ? kNames[i] : std::string_view{};
 }

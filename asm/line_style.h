@@ -32,7 +32,7 @@ inline constexpr int kLineStyleCount = 13;
 std::string_view LineStyleName(LineStyle style);
 
 struct StyledSpan {
-    std::size_t start;   // 0-based character index in the line
+    std::size_t start;  // 0-based character index in the line
     std::size_t length;
     LineStyle style;
     bool operator==(const StyledSpan&) const = default;

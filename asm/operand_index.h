@@ -12,9 +12,9 @@
 namespace tessaly {
 
 struct MnemonicMatch {
-    int row = 0;                       // CommandIndex row, 0 when none
-    std::string_view mnemonic;         // upper case
-    std::size_t delimiterPosition = 0; // 1-based position of the blank or tab before it; 0 at the line's start
+    int row = 0;                        // CommandIndex row, 0 when none
+    std::string_view mnemonic;          // upper case
+    std::size_t delimiterPosition = 0;  // 1-based position of the blank or tab before it; 0 at the line's start
 };
 
 // The first CommandIndex row whose mnemonic stands in the line as a word

@@ -32,7 +32,9 @@ inline bool Open(OutputFile& f, const std::string& path) {
     return f.stream.is_open();
 }
 
-inline void Write(OutputFile& f, std::string_view data) { f.stream.write(data.data(), static_cast<std::streamsize>(data.size())); }
+inline void Write(OutputFile& f, std::string_view data) {
+    f.stream.write(data.data(), static_cast<std::streamsize>(data.size()));
+}
 
 // Closes the file; returns 0, or the exit code after printing why it failed.
 inline int Finish(std::string_view program, OutputFile& f) {

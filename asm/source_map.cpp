@@ -227,7 +227,8 @@ std::vector<std::string> ListedLines(std::string_view text, const std::vector<st
             ++index;
         }
         std::size_t end = text.find("\r\n", start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view line =
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         entries.push_back(TaggedMessage(static_cast<int>(wanted + 1), line));
     }
     return entries;
@@ -257,7 +258,8 @@ GoToResult ParseGoTo(std::string_view query, const SourceMap& map) {
         auto address = WholeHex(upper.substr(1), 4);
         if (!address) return fail(std::string(kGoToHelp));
         result.line = WordLine(map, static_cast<std::uint32_t>(*address));
-        if (!result.line) return fail("No instruction word has the word address " + Hex4(static_cast<std::uint32_t>(*address)));
+        if (!result.line)
+            return fail("No instruction word has the word address " + Hex4(static_cast<std::uint32_t>(*address)));
         return result;
     }
     if (upper.starts_with("L:") || upper.starts_with("LB:")) {
@@ -292,7 +294,8 @@ std::vector<std::uint8_t> HeaderBytes(std::string_view text, const SourceMap& ma
     std::size_t index = 0;
     for (std::size_t start = 0; index < map.lines.size() && state.WritePosition <= kHeaderSize; ++index) {
         std::size_t end = text.find("\r\n", start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view line =
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (map.lines[index].kind == LineKind::Data) AssembleDataLine(state, line, static_cast<int>(index + 1));
         else if (map.lines[index].kind == LineKind::Word) break;
         if (end == std::string_view::npos) break;
@@ -349,7 +352,8 @@ std::vector<Region> ListRegions(std::string_view text, const SourceMap& map) {
         std::size_t line = first->firstLine;
         std::uint64_t o = first->offset;
         while (line < map.lines.size() && o + map.lines[line].bytes <= at) o += map.lines[line++].bytes;
-        screens.push_back({RegionKind::Screen, s, at, std::min(screenBytes, end - at), line, "Screen " + std::to_string(s)});
+        screens.push_back(
+            {RegionKind::Screen, s, at, std::min(screenBytes, end - at), line, "Screen " + std::to_string(s)});
     }
     regions.insert(first + 1, screens.begin(), screens.end());
     return regions;
@@ -370,7 +374,8 @@ std::optional<std::size_t> RegionOfLine(const std::vector<Region>& regions, cons
     // A line that adds no bytes (a comment, an invalid instruction) belongs
     // with the region it stands in.
     for (std::size_t i = regions.size(); i-- > 0;)
-        if (map.lines[line].bytes == 0 && regions[i].firstLine <= line && regions[i].kind != RegionKind::Screen) return i;
+        if (map.lines[line].bytes == 0 && regions[i].firstLine <= line && regions[i].kind != RegionKind::Screen)
+            return i;
     return RegionAtOffset(regions, LineOffset(map, line));
 }
 

@@ -28,10 +28,10 @@ enum class LineKind : std::uint8_t {
 };
 
 struct LineFacts {
-    LabelKey definition = 0;  // "L:" on the line
-    LabelKey reference = 0;   // "LB:" of a branch, loop or call
-    std::uint32_t bytes = 0;  // bytes the line adds to the file
-    std::uint16_t word = 0;   // a Word line's word; a branch's offset field still 0
+    LabelKey definition = 0;               // "L:" on the line
+    LabelKey reference = 0;                // "LB:" of a branch, loop or call
+    std::uint32_t bytes = 0;               // bytes the line adds to the file
+    std::uint16_t word = 0;                // a Word line's word; a branch's offset field still 0
     std::uint16_t adrField = kNoAdrField;  // header offset named by "ADR:" on a data line
     LineKind kind = LineKind::Other;
     static constexpr std::uint16_t kNoAdrField = 0xFFFF;
@@ -40,7 +40,7 @@ struct LineFacts {
 LineFacts ReadLineFacts(std::string_view line);
 
 struct SourceMap {
-    std::vector<LineFacts> lines;  // one per line of the text (split at CR LF)
+    std::vector<LineFacts> lines;                             // one per line of the text (split at CR LF)
     std::unordered_map<LabelKey, std::uint32_t> definitions;  // lines defining each name
     std::unordered_map<LabelKey, std::uint32_t> references;   // lines referring to each name
 };
@@ -94,8 +94,8 @@ inline constexpr std::string_view kGoToHelp =
 enum class RegionKind : std::uint8_t { Header, Code, GraphicsBlock, Icon, Screen, DataSegment, RockEnd };
 struct Region {
     RegionKind kind;
-    int number = 0;             // screen 1-5, data segment 1-14; 0 otherwise
-    std::uint64_t offset = 0;   // file offset as compile places it
+    int number = 0;            // screen 1-5, data segment 1-14; 0 otherwise
+    std::uint64_t offset = 0;  // file offset as compile places it
     std::uint64_t size = 0;
     std::size_t firstLine = 0;  // 0-based
     std::string name;           // "Header", "Code", "Graphics block", "Icon", "Screen 3", "Data segment 2", "ROCK end"

@@ -33,7 +33,8 @@ const GamePair& BigPair() {
     static const GamePair pair = [] {
         tessaly::bench::Random r{0x243F6A8885A308D3ull};
         tessaly::layout::GameSpec g;
-        for (int i = 0; i < 65536; ++i) g.code.push_back(static_cast<std::uint16_t>(0x8000 | tessaly::bench::Below(r, 0x1000)));
+        for (int i = 0; i < 65536; ++i)
+            g.code.push_back(static_cast<std::uint16_t>(0x8000 | tessaly::bench::Below(r, 0x1000)));
         tessaly::Bytes noise((16u << 20) - tessaly::kHeaderSize - 2 * 65536 - 4);
         for (auto& b : noise) b = static_cast<std::uint8_t>(tessaly::bench::Next(r) >> 56);
         g.segments.push_back(std::move(noise));
@@ -41,8 +42,10 @@ const GamePair& BigPair() {
         p.old = tessaly::layout::BuildGame(g);
         p.changed = p.old;
         for (int i = 0; i < 3000; ++i) {
-            const std::size_t at = i % 4 == 0 ? tessaly::kHeaderSize + 2 * static_cast<std::size_t>(tessaly::bench::Below(r, 65536)) + 1
-                                              : tessaly::kHeaderSize + 2 * 65536 + tessaly::bench::Next(r) % (p.old.size() - 2 * 65536 - 164);
+            const std::size_t at =
+                i % 4 == 0
+                    ? tessaly::kHeaderSize + 2 * static_cast<std::size_t>(tessaly::bench::Below(r, 65536)) + 1
+                    : tessaly::kHeaderSize + 2 * 65536 + tessaly::bench::Next(r) % (p.old.size() - 2 * 65536 - 164);
             p.changed[at] ^= 0x11;
         }
         return p;

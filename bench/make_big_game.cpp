@@ -124,8 +124,8 @@ tessaly::layout::GameSpec BigGame() {
     g.segments.push_back(std::move(screens));
 
     // DATA-SEG 2 to 14 share the rest in uneven parts; the last takes what is left.
-    std::uint64_t used = tessaly::kHeaderSize + 2ull * kCodeWords + g.graphics.size() + tessaly::kIconSize +
-                         g.segments[0]->size() + 4;
+    std::uint64_t used =
+        tessaly::kHeaderSize + 2ull * kCodeWords + g.graphics.size() + tessaly::kIconSize + g.segments[0]->size() + 4;
     const std::uint64_t rest = kFileSize - used;
     const int weights[13] = {9, 3, 14, 6, 11, 2, 8, 13, 5, 10, 4, 7, 8};
     int weightSum = 0;

@@ -30,7 +30,8 @@ Bytes Changed(Bytes game, int changes) {
     const tessaly::SegmentPointers p = tessaly::ReadSegmentPointers(game);
     const std::uint64_t dataOffset = p.entry[tessaly::kPointerDataOffset];
     const std::uint64_t rock = p.entry[tessaly::kPointerRock];
-    if (!tessaly::HasRkpSignature(game) || dataOffset < tessaly::kHeaderSize || rock < dataOffset || rock + 4 > game.size())
+    if (!tessaly::HasRkpSignature(game) || dataOffset < tessaly::kHeaderSize || rock < dataOffset ||
+        rock + 4 > game.size())
         throw std::runtime_error("not a well-formed game");
     const int codeWords = static_cast<int>((dataOffset - tessaly::kHeaderSize) / 2);
     Random r{0xD1B54A32D192ED03ull};
@@ -38,7 +39,8 @@ Bytes Changed(Bytes game, int changes) {
     for (int i = 0; i < changes; ++i) {
         if (i % 4 == 0 && codeWords > 0) {
             const std::size_t at = tessaly::kHeaderSize + 2 * static_cast<std::size_t>(Below(r, codeWords));
-            const std::uint16_t word = tessaly::dsp::Alu(static_cast<tessaly::dsp::Op>(Below(r, 16)), Below(r, 16), Below(r, 16));
+            const std::uint16_t word =
+                tessaly::dsp::Alu(static_cast<tessaly::dsp::Op>(Below(r, 16)), Below(r, 16), Below(r, 16));
             game[at] = static_cast<std::uint8_t>(word >> 8);
             game[at + 1] = static_cast<std::uint8_t>(word);
         } else {

@@ -21,18 +21,18 @@ namespace {
 constexpr const char* kProgram = "make_gnu_as_source";
 constexpr int kInstructionLines = 70000;
 constexpr int kByteLines = 500000;
-constexpr int kLabelEvery = 8;         // a local label before every 8th instruction
-constexpr int kFunctionLength = 100;   // instructions per function
+constexpr int kLabelEvery = 8;        // a local label before every 8th instruction
+constexpr int kFunctionLength = 100;  // instructions per function
 
 using tessaly::bench::Below;
 using tessaly::bench::Next;
 using tessaly::bench::Random;
 
 // %rsp and %rbp stay out, as a compiler's output would mostly keep them.
-const char* const kRegs[] = {"%rax", "%rbx", "%rcx", "%rdx", "%rsi", "%rdi", "%r8",  "%r9",
-                             "%r10", "%r11", "%r12", "%r13", "%r14", "%r15"};
-const char* const kRegs32[] = {"%eax", "%ebx", "%ecx", "%edx", "%esi", "%edi", "%r8d",  "%r9d",
-                               "%r10d", "%r11d", "%r12d", "%r13d", "%r14d", "%r15d"};
+const char* const kRegs[] = {"%rax", "%rbx", "%rcx", "%rdx", "%rsi", "%rdi", "%r8",
+                             "%r9",  "%r10", "%r11", "%r12", "%r13", "%r14", "%r15"};
+const char* const kRegs32[] = {"%eax", "%ebx",  "%ecx",  "%edx",  "%esi",  "%edi",  "%r8d",
+                               "%r9d", "%r10d", "%r11d", "%r12d", "%r13d", "%r14d", "%r15d"};
 const char* const kConditions[] = {"e", "ne", "l", "ge", "g", "le", "b", "ae", "a", "be", "s", "ns", "o", "no"};
 
 int AnyReg(Random& r) { return Below(r, 14); }

@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
         const std::string name = n == 0 ? "icon.png" : "screen" + std::to_string(n) + ".png";
         tessaly::Bytes png;
         std::string error;
-        if (!tessaly::EncodePng(image, png, error) || !tessaly::WriteFileAtomically((dir / name).string(), png, &error)) {
+        if (!tessaly::EncodePng(image, png, error) ||
+            !tessaly::WriteFileAtomically((dir / name).string(), png, &error)) {
             std::fprintf(stderr, "make_noise_pictures: %s: %s\n", (dir / name).c_str(), error.c_str());
             return 1;
         }

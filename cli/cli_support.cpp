@@ -74,11 +74,13 @@ int WriteOutput(const std::string& path, const std::function<bool(const WritePie
 
 int WriteOutputText(const std::string& path, std::string_view text, const Streams& io) {
     ByteView bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    return WriteOutput(path, [&](const WritePiece& write) { return write(bytes); }, io);
+    return WriteOutput(
+        path, [&](const WritePiece& write) { return write(bytes); }, io);
 }
 
-std::vector<FileResult> RunForEachFile(const std::vector<std::string>& paths,
-                                       const std::function<FileResult(std::size_t index, const std::string& path)>& job) {
+std::vector<FileResult> RunForEachFile(
+    const std::vector<std::string>& paths,
+    const std::function<FileResult(std::size_t index, const std::string& path)>& job) {
     std::vector<FileResult> results(paths.size());
     std::atomic<std::size_t> next{0};
     auto work = [&] {

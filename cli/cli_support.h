@@ -53,8 +53,9 @@ struct FileResult {
 // Runs job for every file (its index and path) on up to as many threads as
 // there are cores; the results keep the order of paths. A job that runs out
 // of memory fails its own file only.
-std::vector<FileResult> RunForEachFile(const std::vector<std::string>& paths,
-                                       const std::function<FileResult(std::size_t index, const std::string& path)>& job);
+std::vector<FileResult> RunForEachFile(
+    const std::vector<std::string>& paths,
+    const std::function<FileResult(std::size_t index, const std::string& path)>& job);
 
 // The file name without folder and extension, which names a game's output in -o DIR.
 std::string OutputStem(const std::string& path);

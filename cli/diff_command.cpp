@@ -31,8 +31,11 @@ ordered_json DiffJson(const GameDiff& d, const DiffOptions& o) {
     j["as_games"] = d.asGames;
     j["header"] = ordered_json::array();
     for (const HeaderFieldChange& c : d.header) {
-        ordered_json f = {{"field", c.name}, {"offset", c.offset}, {"width", c.width},
-                          {"old_bytes", Hex(c.oldBytes)}, {"new_bytes", Hex(c.newBytes)}};
+        ordered_json f = {{"field", c.name},
+                          {"offset", c.offset},
+                          {"width", c.width},
+                          {"old_bytes", Hex(c.oldBytes)},
+                          {"new_bytes", Hex(c.newBytes)}};
         if (c.numeric) {
             f["old_value"] = c.oldValue;
             f["new_value"] = c.newValue;
@@ -66,7 +69,9 @@ ordered_json DiffJson(const GameDiff& d, const DiffOptions& o) {
             region["ranges"].push_back(
                 {{"old_offset", range.oldOffset}, {"new_offset", range.newOffset}, {"length", range.length}});
         if (r.pixels)
-            region["pixels"] = {{"left", r.pixels->left}, {"top", r.pixels->top}, {"right", r.pixels->right},
+            region["pixels"] = {{"left", r.pixels->left},
+                                {"top", r.pixels->top},
+                                {"right", r.pixels->right},
                                 {"bottom", r.pixels->bottom}};
         j["regions"].push_back(std::move(region));
     }
@@ -76,8 +81,9 @@ ordered_json DiffJson(const GameDiff& d, const DiffOptions& o) {
 }  // namespace
 
 CLI::App* AddDiffCommand(CLI::App& app, DiffOptions& options) {
-    auto* diff = app.add_subcommand("diff", "Compare two games by header field, code word and region "
-                                            "(exit 0 identical, 1 different, 2 trouble)");
+    auto* diff = app.add_subcommand("diff",
+                                    "Compare two games by header field, code word and region "
+                                    "(exit 0 identical, 1 different, 2 trouble)");
     diff->add_option("OLD", options.oldPath, "The original game")->required();
     diff->add_option("NEW", options.newPath, "The changed game")->required();
     diff->add_flag("--json", options.json, "Print the comparison as one JSON document (see docs/diff-json.md)");
@@ -89,12 +95,15 @@ int RunDiffCommand(const DiffOptions& options, const cli::Streams& io) {
     if (!oldFile) return 2;
     const auto newFile = cli::ReadFileOrComplain(options.newPath, io);
     if (!newFile) return 2;
-    for (const auto& [path, file] : {std::pair{&options.oldPath, oldFile.get()}, std::pair{&options.newPath, newFile.get()}})
-        if (!HasRkpSignature(file->view())) cli::Complain(io.err, *path, "note: not a game file; compared as plain bytes");
+    for (const auto& [path, file] :
+         {std::pair{&options.oldPath, oldFile.get()}, std::pair{&options.newPath, newFile.get()}})
+        if (!HasRkpSignature(file->view()))
+            cli::Complain(io.err, *path, "note: not a game file; compared as plain bytes");
 
     const GameDiff diff = DiffGames(oldFile->view(), newFile->view());
-    const std::string out = options.json ? DiffJson(diff, options).dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n"
-                                         : DiffText(diff, options.oldPath, options.newPath);
+    const std::string out =
+        options.json ? DiffJson(diff, options).dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n"
+                     : DiffText(diff, options.oldPath, options.newPath);
     io.out.write(out.data(), static_cast<std::streamsize>(out.size()));
     io.out.flush();
     if (!io.out.good()) {

@@ -200,23 +200,25 @@ int ReportOnGames(const std::string& command, const std::vector<std::string>& ga
 }  // namespace
 
 int RunInfo(const std::vector<std::string>& games, bool json, const Streams& io) {
-    return ReportOnGames("info", games, json, io, [json](const std::string& path, ByteView game, FileResult& r, Json& document) {
-        if (json) document = InfoJson(path, ReadGameInfo(game));
-        else r.out = Cp1252ToUtf8(DescribeGame(game));
-    });
+    return ReportOnGames("info", games, json, io,
+                         [json](const std::string& path, ByteView game, FileResult& r, Json& document) {
+                             if (json) document = InfoJson(path, ReadGameInfo(game));
+                             else r.out = Cp1252ToUtf8(DescribeGame(game));
+                         });
 }
 
 int RunVerify(const std::vector<std::string>& games, bool json, const Streams& io) {
-    return ReportOnGames("verify", games, json, io, [json](const std::string& path, ByteView game, FileResult& r, Json& document) {
-        VerifyReport report = VerifyGame(game);
-        r.status = report.identical ? 0 : 1;
-        if (json)
-            document = {{"path", path},
-                        {"ok", true},
-                        {"identical", report.identical},
-                        {"differences", report.identical ? std::vector<std::string>{} : SplitLines(report.text)}};
-        else r.out = report.text;
-    });
+    return ReportOnGames(
+        "verify", games, json, io, [json](const std::string& path, ByteView game, FileResult& r, Json& document) {
+            VerifyReport report = VerifyGame(game);
+            r.status = report.identical ? 0 : 1;
+            if (json)
+                document = {{"path", path},
+                            {"ok", true},
+                            {"identical", report.identical},
+                            {"differences", report.identical ? std::vector<std::string>{} : SplitLines(report.text)}};
+            else r.out = report.text;
+        });
 }
 
 int RunAsm(const std::string& source, const std::string& output, const Streams& io) {
@@ -244,15 +246,15 @@ int RunAsm(const std::string& source, const std::string& output, const Streams& 
     bool written = false;
     if (result.success) {
         if (output == kStandardOutput) {
-            io.out.write(reinterpret_cast<const char*>(result.image.data()), static_cast<std::streamsize>(result.image.size()));
+            io.out.write(reinterpret_cast<const char*>(result.image.data()),
+                         static_cast<std::streamsize>(result.image.size()));
             io.out.flush();
             written = io.out.good();
             if (!written) writeError = "cannot write to standard output";
         } else {
             written = WriteFileAtomically(output, result.image, &writeError);
         }
-        InsertSorted(messages, written ? std::string(kCompileSuccessMessage)
-                                       : NotSavedMessage(output));
+        InsertSorted(messages, written ? std::string(kCompileSuccessMessage) : NotSavedMessage(output));
     }
     for (const std::string& m : messages) io.err << Cp1252ToUtf8(m) << "\n";
     if (!writeError.empty()) io.err << FaultLine(output, writeError);

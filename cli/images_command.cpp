@@ -33,8 +33,9 @@ bool WritePng(const std::filesystem::path& target, const RgbaImage& image, const
 
 void NoteMissing(const std::string& gamePath, const std::string& what, std::uint64_t missing, const cli::Streams& io) {
     if (missing == 0) return;
-    cli::Complain(io.err, gamePath, what + " reaches past the end of the file: " + std::to_string(missing) +
-                         " missing pixels are written opaque black");
+    cli::Complain(io.err, gamePath,
+                  what + " reaches past the end of the file: " + std::to_string(missing) +
+                      " missing pixels are written opaque black");
 }
 
 // One picture to take from a PNG file.
@@ -73,7 +74,8 @@ bool CollectJobs(const ImagesOptions& options, std::vector<ImportJob>& jobs, con
     std::vector<int> named;
     for (const auto& [screen, path] : options.screenFiles) {
         if (screen < 1 || screen > kScreenImageCount) {
-            cli::Complain(io.err, path, "--screen " + std::to_string(screen) + ": the screen images are numbered 1 to 5");
+            cli::Complain(io.err, path,
+                          "--screen " + std::to_string(screen) + ": the screen images are numbered 1 to 5");
             return false;
         }
         if (std::find(named.begin(), named.end(), screen) != named.end()) {
@@ -119,9 +121,10 @@ int ImportImages(const ImagesOptions& options, const cli::Streams& io) {
         for (std::size_t i = 0; i < imports.size(); ++i) {
             const PicturePlace& other = imports[i].place;
             if (place.offset < other.offset + other.ByteCount() && other.offset < place.offset + place.ByteCount()) {
-                cli::Complain(io.err, job.path, PictureDescription(job.slot) + " shares bytes with " +
-                                     PictureDescription(imports[i].slot) + " (" + sources[i] +
-                                     "): import them one at a time");
+                cli::Complain(io.err, job.path,
+                              PictureDescription(job.slot) + " shares bytes with " +
+                                  PictureDescription(imports[i].slot) + " (" + sources[i] +
+                                  "): import them one at a time");
                 refused = true;
             }
         }
@@ -158,8 +161,9 @@ int ImportImages(const ImagesOptions& options, const cli::Streams& io) {
 }  // namespace
 
 void AddImportOptions(CLI::App& command, ImagesOptions& options) {
-    command.add_option("--import", options.importDir,
-                       "Import whichever of icon.png and screen1.png to screen5.png the folder holds")
+    command
+        .add_option("--import", options.importDir,
+                    "Import whichever of icon.png and screen1.png to screen5.png the folder holds")
         ->type_name("DIR");
     command.add_option("--icon", options.iconFile, "Import this PNG file as the icon")->type_name("FILE");
     command.add_option("--screen", options.screenFiles, "Import a PNG file as screen image N (1 to 5)")
@@ -204,16 +208,18 @@ int RunImagesCommand(const std::string& gamePath, const std::string& outDir, con
     const std::uint16_t height = ScreenHeight(file);
     const std::uint32_t first = ReadSegmentPointers(file).entry[kPointerFirstSegment];
     if (width == 0 || height == 0) {
-        cli::Complain(io.err, gamePath, "the screen size is " + std::to_string(width) + " x " + std::to_string(height) +
-                             ": no screen images written");
+        cli::Complain(io.err, gamePath,
+                      "the screen size is " + std::to_string(width) + " x " + std::to_string(height) +
+                          ": no screen images written");
         return 0;
     }
     for (int i = 1; i <= kScreenImageCount; ++i) {
         const std::string name = "screen" + std::to_string(i) + ".png";
         const std::uint64_t offset = ScreenImageOffset(width, height, first, i);
         if (offset >= file.size()) {
-            cli::Complain(io.err, gamePath, "screen image " + std::to_string(i) + " lies past the end of the file: " + name +
-                                 " and later ones not written");
+            cli::Complain(io.err, gamePath,
+                          "screen image " + std::to_string(i) + " lies past the end of the file: " + name +
+                              " and later ones not written");
             break;
         }
         // A header can claim a screen of up to 65535 x 65535 pixels; an image that
@@ -225,9 +231,10 @@ int RunImagesCommand(const std::string& gamePath, const std::string& outDir, con
         if (static_cast<std::uint64_t>(width) * height > kLargestUncutImage &&
             rowsWithData < static_cast<std::uint64_t>(rows)) {
             rows = static_cast<int>(rowsWithData);
-            cli::Complain(io.err, gamePath, "screen image " + std::to_string(i) + " (" + std::to_string(width) + " x " +
-                                 std::to_string(height) + ") runs far past the end of the file: " + name +
-                                 " is cut to its first " + std::to_string(rows) + " rows");
+            cli::Complain(io.err, gamePath,
+                          "screen image " + std::to_string(i) + " (" + std::to_string(width) + " x " +
+                              std::to_string(height) + ") runs far past the end of the file: " + name +
+                              " is cut to its first " + std::to_string(rows) + " rows");
         }
         std::uint64_t missing = 0;
         if (!WritePng(dir / name, PictureRgba(file, offset, width, rows, missing), io)) return 1;

@@ -37,7 +37,8 @@ int RunMake(const PatchOptions& o, const cli::Streams& io) {
         if (EndsWith(name, ".bps")) format = "bps";
         else if (EndsWith(name, ".ips")) format = "ips";
         else {
-            cli::Complain(io.err, o.output, "cannot tell the patch format from the name: end it in .bps or .ips, or give --format");
+            cli::Complain(io.err, o.output,
+                          "cannot tell the patch format from the name: end it in .bps or .ips, or give --format");
             return 1;
         }
     }
@@ -84,10 +85,12 @@ int RunInfo(const PatchOptions& o, const cli::Streams& io) {
         out += "Format:        BPS\n";
         out += Format("Source:        %llu bytes, CRC32 %08X\n", (unsigned long long)info.sourceSize, info.sourceCrc);
         out += Format("Target:        %llu bytes, CRC32 %08X\n", (unsigned long long)info.targetSize, info.targetCrc);
-        out += Format("Patch CRC32:   %08X (%s)\n", info.patchCrc, info.patchCrc == info.patchCrcActual ? "matches" : "DOES NOT MATCH");
-        out += Format("Actions:       %llu source read(s), %llu target read(s), %llu source copy(ies), %llu target copy(ies)\n",
-                      (unsigned long long)info.sourceReads, (unsigned long long)info.targetReads,
-                      (unsigned long long)info.sourceCopies, (unsigned long long)info.targetCopies);
+        out += Format("Patch CRC32:   %08X (%s)\n", info.patchCrc,
+                      info.patchCrc == info.patchCrcActual ? "matches" : "DOES NOT MATCH");
+        out += Format(
+            "Actions:       %llu source read(s), %llu target read(s), %llu source copy(ies), %llu target copy(ies)\n",
+            (unsigned long long)info.sourceReads, (unsigned long long)info.targetReads,
+            (unsigned long long)info.sourceCopies, (unsigned long long)info.targetCopies);
         std::string metadata;
         for (char c : info.metadata) metadata += (c == '\n' || c == '\t' || (c >= 0x20 && c < 0x7F)) ? c : '?';
         out += "Metadata:      " + (info.metadata.empty() ? std::string("(none)") : metadata) + "\n";

@@ -53,9 +53,10 @@ int RunRkptool(std::vector<std::string> args, std::ostream& out, std::ostream& e
     auto* images = app.add_subcommand(
         "images", "Write the icon and the first five screen images as PNG files, or take PNG files back");
     images->add_option("GAME", games, "The game files (one for an import)")->required();
-    images->add_option("-o,--output", imagesOptions.output,
-                       "Export: the folder for icon.png and screen1.png to screen5.png (several games: a folder "
-                       "per game); import: the game file to write (without it, a dry run)")
+    images
+        ->add_option("-o,--output", imagesOptions.output,
+                     "Export: the folder for icon.png and screen1.png to screen5.png (several games: a folder "
+                     "per game); import: the game file to write (without it, a dry run)")
         ->type_name("DIR|OUT");
     AddImportOptions(*images, imagesOptions);
 

@@ -87,8 +87,8 @@ constexpr int kLoop0 = 5, kLoop1 = 6, kHwflag = 8, kTimer0 = 23;  // control reg
 
 std::vector<std::uint16_t> DemoCode() {
     Program p;
-    const Op ADD = Op::ADD, AND = Op::AND, XOR = Op::XOR, MAX = Op::MAX, MIN = Op::MIN, NEG = Op::NEG,
-             SUB = Op::SUB, SHRA = Op::SHRA, SHLL = Op::SHLL, SHLA = Op::SHLA;
+    const Op ADD = Op::ADD, AND = Op::AND, XOR = Op::XOR, MAX = Op::MAX, MIN = Op::MIN, NEG = Op::NEG, SUB = Op::SUB,
+             SHRA = Op::SHRA, SHLL = Op::SHLL, SHLA = Op::SHLA;
 
     // Start-up: clear the frame counter, set the stack, prepare the screen.
     Label(p, "start");
@@ -217,10 +217,9 @@ Bytes GraphicsAndSound() {
             for (int x = 0; x < 8; ++x) {
                 const int d = Abs(2 * x - 7) + Abs(2 * y - 7);  // diamond ball / square block
                 const bool inside = sprite == 0 ? d <= 8 : (x > 0 && x < 7 && y > 0 && y < 7);
-                const std::uint16_t pixel =
-                    !inside ? tessaly::kTransparentPixel
-                    : sprite == 0 ? Rgb565(255, 200 - 20 * d, 40)
-                                  : Rgb565(60 + 20 * y, 90, 200 - 10 * x);
+                const std::uint16_t pixel = !inside       ? tessaly::kTransparentPixel
+                                            : sprite == 0 ? Rgb565(255, 200 - 20 * d, 40)
+                                                          : Rgb565(60 + 20 * y, 90, 200 - 10 * x);
                 tessaly::layout::AppendWord(out, pixel);
             }
     return out;

@@ -41,7 +41,8 @@ inline std::string Describe(const char* format, auto... args) {
 inline std::uint32_t Pointer(ByteView file, int k) { return ReadLe32(file, PointerFieldOffset(k)); }
 
 inline void SetPointer(Bytes& file, int k, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) file[PointerFieldOffset(k) + static_cast<std::uint32_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        file[PointerFieldOffset(k) + static_cast<std::uint32_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 // The bytes with the first five replaced by the signature (a shorter input is
@@ -122,14 +123,17 @@ inline const std::vector<std::uint16_t>& WordsComingBack() {
         std::unordered_map<std::string_view, std::uint16_t> lowest;
         for (int w = 0; w < kWordCount; ++w) {
             const auto word = static_cast<std::uint16_t>(w);
-            out[static_cast<std::size_t>(w)] = IsLegalWord(t, word) ? lowest.emplace(OpcodeTable(t, word), word).first->second : 0xCF00;
+            out[static_cast<std::size_t>(w)] =
+                IsLegalWord(t, word) ? lowest.emplace(OpcodeTable(t, word), word).first->second : 0xCF00;
         }
         return out;
     }();
     return back;
 }
 
-inline bool IsLoopWordWithOffsetZero(std::uint16_t word) { return (word >> 8) >= 0x4C && (word >> 8) <= 0x4F && (word & 0xFF) == 0; }
+inline bool IsLoopWordWithOffsetZero(std::uint16_t word) {
+    return (word >> 8) >= 0x4C && (word >> 8) <= 0x4F && (word & 0xFF) == 0;
+}
 
 // What compiling the listing of a file laid out as the format describes must
 // give: the same bytes, except that each code word comes back as
@@ -164,7 +168,8 @@ inline std::string CheckListingText(ByteView file, std::string_view listing) {
     if (listing.empty()) return "empty listing";
     if (listing.size() < 2 || listing.substr(listing.size() - 2) != "\r\n") return "listing does not end with CR LF";
     // 73 characters and CR LF per two-byte code word is the widest a line gets.
-    if (listing.size() > 38 * file.size() + 8192) return Describe("listing of %zu characters for %zu bytes", listing.size(), file.size());
+    if (listing.size() > 38 * file.size() + 8192)
+        return Describe("listing of %zu characters for %zu bytes", listing.size(), file.size());
 
     std::uint64_t expectedOffset = 0;
     std::size_t lineNumber = 0;
@@ -186,7 +191,8 @@ inline std::string CheckListingText(ByteView file, std::string_view listing) {
             if (d < 0) return Describe("line %zu: bad hexadecimal offset", lineNumber);
             hexOffset = hexOffset * 16 + static_cast<std::uint64_t>(d);
         }
-        if (line.substr(8, 3) != " = " || line.substr(17, 3) != "] =") return Describe("line %zu: bad prefix", lineNumber);
+        if (line.substr(8, 3) != " = " || line.substr(17, 3) != "] =")
+            return Describe("line %zu: bad prefix", lineNumber);
         if (expectedOffset < 0x1000000 && hexOffset != expectedOffset)
             return Describe("line %zu lists offset %llX, expected %llX", lineNumber, (unsigned long long)hexOffset,
                             (unsigned long long)expectedOffset);
@@ -198,7 +204,8 @@ inline std::string CheckListingText(ByteView file, std::string_view listing) {
         const std::string_view hex = line.substr(66, line.size() - 69);
         if (hex.size() % 2 != 0 || hex.empty()) return Describe("line %zu: odd or empty byte field", lineNumber);
         const std::uint64_t n = hex.size() / 2;
-        if (expectedOffset + n > file.size()) return Describe("line %zu lists bytes past the end of the file", lineNumber);
+        if (expectedOffset + n > file.size())
+            return Describe("line %zu lists bytes past the end of the file", lineNumber);
         for (std::uint64_t i = 0; i < n; ++i) {
             const int hi = HexDigit(hex[2 * i]), lo = HexDigit(hex[2 * i + 1]);
             if (hi < 0 || lo < 0) return Describe("line %zu: bad hex digit", lineNumber);
@@ -251,7 +258,8 @@ inline std::string CheckListing(ByteView file) {
         iconOpen = true;
     };
     observer.iconRow = [&](int row, ByteView bytes) {
-        if (!iconOpen || row != nextRow || bytes.size() > kIconRowSize) observed = Describe("icon row %d out of order", row);
+        if (!iconOpen || row != nextRow || bytes.size() > kIconRowSize)
+            observed = Describe("icon row %d out of order", row);
         if (!bytes.empty() && (bytes.data() < file.data() || bytes.data() + bytes.size() > file.data() + file.size()))
             observed = "icon row outside the file";
         ++nextRow;
@@ -267,7 +275,8 @@ inline std::string CheckListing(ByteView file) {
         for (int index = 1; index <= kScreenImageCount; ++index) {
             if (ScreenImageOffset(width, height, firstSegment, index) >= f.size()) continue;
             Picture p = ScreenPreview(f, width, height, firstSegment, index, Rgb{1, 2, 3});
-            if (p.width != kScreenWorldWidth || p.height != kScreenWorldHeight) observed = "screen preview of the wrong size";
+            if (p.width != kScreenWorldWidth || p.height != kScreenWorldHeight)
+                observed = "screen preview of the wrong size";
         }
     };
     const std::string listing = BuildListing(file, &observer);
@@ -308,10 +317,12 @@ inline std::string CheckCompile(std::string_view text) {
     // The end mark's pointer field is part of the file, so the whole header is.
     if (r.image.size() < kHeaderSize) return Describe("successful image of only %zu bytes", r.image.size());
     const std::uint64_t rock = ReadLe32(r.image, 0x9C);
-    if (rock + 4 > r.image.size() || std::string_view(reinterpret_cast<const char*>(r.image.data()) + rock, 4) != "ROCK")
+    if (rock + 4 > r.image.size() ||
+        std::string_view(reinterpret_cast<const char*>(r.image.data()) + rock, 4) != "ROCK")
         return "successful image without the end mark at its pointer";
     const std::uint64_t dataOffset = ReadLe32(r.image, 0x4C), words = ReadLe32(r.image, 0x48);
-    if (dataOffset < kHeaderSize || words != (dataOffset - kHeaderSize) / 2) return "CODE-SIZE and DATA-OFFSET disagree";
+    if (dataOffset < kHeaderSize || words != (dataOffset - kHeaderSize) / 2)
+        return "CODE-SIZE and DATA-OFFSET disagree";
     return {};
 }
 
@@ -323,7 +334,8 @@ inline std::string CheckRoundTripOf(ByteView file, bool withVerify) {
     const CompileResult r = CompileSource(listing);
     if (withVerify) {
         const VerifyReport v = VerifyGame(file);
-        const bool same = r.success && r.image.size() == file.size() && std::equal(r.image.begin(), r.image.end(), file.begin());
+        const bool same =
+            r.success && r.image.size() == file.size() && std::equal(r.image.begin(), r.image.end(), file.begin());
         if (v.identical != same)
             return "verify says " + std::string(v.identical ? "identical" : "different") + " but the images " +
                    (same ? "agree" : "differ") + ":\n" + v.text;
@@ -333,8 +345,11 @@ inline std::string CheckRoundTripOf(ByteView file, bool withVerify) {
     bool refused = false;
     const Bytes expected = ExpectedAfterRoundTrip(file, refused);
     if (refused) return r.success ? "a loop word with offset byte 00 compiled" : "";
-    if (!r.success) return "listing of a well-formed file does not compile: " + (r.messages.empty() ? std::string() : r.messages.front());
-    if (r.image.size() != expected.size()) return Describe("round trip gives %zu bytes for %zu", r.image.size(), expected.size());
+    if (!r.success)
+        return "listing of a well-formed file does not compile: " +
+               (r.messages.empty() ? std::string() : r.messages.front());
+    if (r.image.size() != expected.size())
+        return Describe("round trip gives %zu bytes for %zu", r.image.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
         if (r.image[i] != expected[i])
             return Describe("round trip differs at offset %zX: %02X instead of %02X", i, r.image[i], expected[i]);
@@ -389,7 +404,8 @@ inline PatchInput SplitPatchInput(ByteView data) {
     if ((flags & kPatchFixChecksums) && in.patch.size() >= 16 && DetectPatchFormat(in.patch) == PatchFormat::Bps) {
         const std::size_t footer = in.patch.size() - 12;
         auto put = [&](std::size_t at, std::uint32_t v) {
-            for (int i = 0; i < 4; ++i) in.patch[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+            for (int i = 0; i < 4; ++i)
+                in.patch[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
         };
         put(footer, Crc32(in.source));
         put(footer + 8, Crc32(ByteView(in.patch).first(in.patch.size() - 4)));
@@ -412,11 +428,13 @@ inline std::string CheckPatchOf(const Bytes& source, const Bytes& patch) {
     }
     for (const auto& [from, to] : {std::pair{&source, &patch}, std::pair{&patch, &source}}) {
         const PatchResult bps = ApplyPatch(*from, MakeBpsPatch(*from, *to, "m"));
-        if (!bps.error.empty() || bps.target != *to) return "a made BPS patch does not give its target back: " + bps.error;
+        if (!bps.error.empty() || bps.target != *to)
+            return "a made BPS patch does not give its target back: " + bps.error;
         const IpsMakeResult ips = MakeIpsPatch(*from, *to);
         if (!ips.error.empty()) return "no IPS patch for a small file: " + ips.error;
         const PatchResult back = ApplyPatch(*from, ips.patch);
-        if (!back.error.empty() || back.target != *to) return "a made IPS patch does not give its target back: " + back.error;
+        if (!back.error.empty() || back.target != *to)
+            return "a made IPS patch does not give its target back: " + back.error;
     }
     return {};
 }
@@ -455,7 +473,8 @@ inline Bytes WithPngChecksumsFixed(ByteView png) {
         if (length > out.size() - at - 12) break;
         const std::size_t end = at + 8 + static_cast<std::size_t>(length);
         const std::uint32_t c = crc(at + 4, 4 + static_cast<std::size_t>(length));
-        for (int i = 0; i < 4; ++i) out[end + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(c >> (24 - 8 * i));
+        for (int i = 0; i < 4; ++i)
+            out[end + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(c >> (24 - 8 * i));
         at = end + 4;
     }
     return out;
@@ -519,8 +538,9 @@ inline std::string CheckPngImport(ByteView png) {
     std::copy(import.pictureBytes.begin(), import.pictureBytes.end(), changed.begin() + import.place.offset);
     std::uint64_t missing = 0;
     Bytes again;
-    if (!EncodePng(PictureRgba(changed, import.place.offset, static_cast<int>(width), static_cast<int>(height), missing),
-                   again, error))
+    if (!EncodePng(
+            PictureRgba(changed, import.place.offset, static_cast<int>(width), static_cast<int>(height), missing),
+            again, error))
         return "the export failed: " + error;
     PictureImport back;
     if (!ImportPicture(changed, {2}, again, back, error)) return "the export does not import: " + error;

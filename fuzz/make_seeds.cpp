@@ -39,7 +39,8 @@ Bytes Sequence(std::size_t count, std::uint8_t first) {
 
 Bytes Icon() {
     Bytes icon;
-    for (std::uint32_t i = 0; i < tessaly::kIconSize / 2; ++i) tessaly::layout::AppendWord(icon, static_cast<std::uint16_t>(i % 7 ? 0xF81F : 0x07E0));
+    for (std::uint32_t i = 0; i < tessaly::kIconSize / 2; ++i)
+        tessaly::layout::AppendWord(icon, static_cast<std::uint16_t>(i % 7 ? 0xF81F : 0x07E0));
     return icon;
 }
 
@@ -55,8 +56,23 @@ std::vector<std::pair<std::string, Bytes>> Games(const Bytes& demo) {
 
     GameSpec loops;
     loops.name = "LOOPS AND ODD WORDS";
-    loops.code = {0x8000, Agn(0, -1), Agn(3, -255), Br(-3), Br(2047), Call(-2048), 0xA750, 0xBF01, 0xBF02, 0xCF00,
-                  0x4A00, 0xB500, 0xCF55, Branch(Cond::NC, 127), Branch(Cond::GE, -128), 0x4E00, 0x0000};
+    loops.code = {0x8000,
+                  Agn(0, -1),
+                  Agn(3, -255),
+                  Br(-3),
+                  Br(2047),
+                  Call(-2048),
+                  0xA750,
+                  0xBF01,
+                  0xBF02,
+                  0xCF00,
+                  0x4A00,
+                  0xB500,
+                  0xCF55,
+                  Branch(Cond::NC, 127),
+                  Branch(Cond::GE, -128),
+                  0x4E00,
+                  0x0000};
     loops.graphics = Sequence(7, 0x40);
     loops.icon = Icon();
     loops.segments = {std::nullopt, Sequence(32, 1), Bytes{}, Sequence(65, 2)};
@@ -66,18 +82,25 @@ std::vector<std::pair<std::string, Bytes>> Games(const Bytes& demo) {
     noIcon.code.assign(40, 0x8000);
     noIcon.code[5] = Br(30);
     noIcon.graphics = Sequence(33, 0x80);
-    for (int s = 0; s < 14; ++s) noIcon.segments.push_back(s % 3 == 1 ? std::nullopt : std::optional<Bytes>(Sequence(static_cast<std::size_t>(s * 5), static_cast<std::uint8_t>(s))));
+    for (int s = 0; s < 14; ++s)
+        noIcon.segments.push_back(
+            s % 3 == 1 ? std::nullopt
+                       : std::optional<Bytes>(Sequence(static_cast<std::size_t>(s * 5), static_cast<std::uint8_t>(s))));
     games.emplace_back("no_icon_all_segments", tessaly::layout::BuildGame(noIcon));
 
     // Damaged: pointers past the end, DATA-OFFSET claiming millions of words.
     Bytes past = tessaly::layout::BuildGame(small);
-    for (int k = 1; k <= 22; ++k) tessaly::layout::PutLe32(past, tessaly::PointerFieldOffset(k), 0x7FFFFFF0u + static_cast<std::uint32_t>(k));
+    for (int k = 1; k <= 22; ++k)
+        tessaly::layout::PutLe32(past, tessaly::PointerFieldOffset(k), 0x7FFFFFF0u + static_cast<std::uint32_t>(k));
     games.emplace_back("pointers_past_end", past);
     Bytes longCode = tessaly::layout::BuildGame(small);
     tessaly::layout::PutLe32(longCode, tessaly::PointerFieldOffset(tessaly::kPointerDataOffset), 10'000'000);
     games.emplace_back("data_offset_millions", longCode);
 
-    if (!demo.empty()) games.emplace_back("demo_head", Bytes(demo.begin(), demo.begin() + static_cast<std::ptrdiff_t>(std::min(demo.size(), kMaxGame))));
+    if (!demo.empty())
+        games.emplace_back(
+            "demo_head",
+            Bytes(demo.begin(), demo.begin() + static_cast<std::ptrdiff_t>(std::min(demo.size(), kMaxGame))));
     return games;
 }
 
@@ -130,9 +153,9 @@ void WritePngSeeds(const fs::path& dir) {
         int type, depth;
         bool interlaced;
     };
-    const Kind kinds[] = {{kGrey, 1, false}, {kGrey, 4, true}, {kGrey, 16, false}, {kRgb, 8, false}, {kRgb, 16, true},
-                          {kPalette, 2, false}, {kPalette, 8, true}, {kGreyAlpha, 8, false}, {kGreyAlpha, 16, true},
-                          {kRgbAlpha, 8, false}, {kRgbAlpha, 16, true}};
+    const Kind kinds[] = {{kGrey, 1, false},      {kGrey, 4, true},      {kGrey, 16, false},   {kRgb, 8, false},
+                          {kRgb, 16, true},       {kPalette, 2, false},  {kPalette, 8, true},  {kGreyAlpha, 8, false},
+                          {kGreyAlpha, 16, true}, {kRgbAlpha, 8, false}, {kRgbAlpha, 16, true}};
     int n = 0;
     for (const Kind& k : kinds) {
         PngSpec s;
@@ -143,8 +166,9 @@ void WritePngSeeds(const fs::path& dir) {
         s.interlaced = k.interlaced;
         const int max = (1 << k.depth) - 1;
         s.samples = [max](int x, int y) {
-            return std::array<std::uint16_t, 4>{std::uint16_t((x * 97 + y * 31) & max), std::uint16_t((x * 13 + y * 7) & max),
-                                                std::uint16_t((x * y * 5) & max), std::uint16_t(((x + y) % 3 == 0 ? 0 : max))};
+            return std::array<std::uint16_t, 4>{std::uint16_t((x * 97 + y * 31) & max),
+                                                std::uint16_t((x * 13 + y * 7) & max), std::uint16_t((x * y * 5) & max),
+                                                std::uint16_t(((x + y) % 3 == 0 ? 0 : max))};
         };
         if (k.type == kPalette)
             for (int e = 0; e <= max; ++e)
@@ -167,22 +191,27 @@ int main(int argc, char** argv) {
         Bytes demo;
         if (std::ifstream in(argv[1], std::ios::binary); in) demo.assign(std::istreambuf_iterator<char>(in), {});
         const fs::path out = argv[2];
-        for (const char* h : {"listing", "compile", "round_trip", "open", "patch", "png_import"}) fs::create_directories(out / h);
+        for (const char* h : {"listing", "compile", "round_trip", "open", "patch", "png_import"})
+            fs::create_directories(out / h);
 
         for (const auto& [name, game] : Games(demo)) {
             Bytes cut(game.begin(), game.begin() + static_cast<std::ptrdiff_t>(std::min(game.size(), kMaxGame)));
-            for (const char* h : {"listing", "round_trip", "open"}) Write(out / h / (name + ".rkp"), cut.data(), cut.size());
+            for (const char* h : {"listing", "round_trip", "open"})
+                Write(out / h / (name + ".rkp"), cut.data(), cut.size());
             const std::string listing = ListingSeed(game);
             Write(out / "compile" / (name + ".src"), listing.data(), listing.size());
 
             // Small enough that source and patch stay below the harness's input limit.
-            const Bytes source(game.begin(), game.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(game.size(), 4000)));
+            const Bytes source(game.begin(),
+                               game.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(game.size(), 4000)));
             const Bytes target = Changed(source);
             const Bytes bps = PatchSeed(source, tessaly::MakeBpsPatch(source, target, name), 1);
             Write(out / "patch" / (name + ".bps"), bps.data(), bps.size());
             const Bytes ips = PatchSeed(source, tessaly::MakeIpsPatch(source, target).patch, 0);
             Write(out / "patch" / (name + ".ips"), ips.data(), ips.size());
-            const Bytes shrink = PatchSeed(target, tessaly::MakeIpsPatch(target, Bytes(source.begin(), source.begin() + source.size() / 2)).patch, 0);
+            const Bytes shrink = PatchSeed(
+                target, tessaly::MakeIpsPatch(target, Bytes(source.begin(), source.begin() + source.size() / 2)).patch,
+                0);
             Write(out / "patch" / (name + "_shrink.ips"), shrink.data(), shrink.size());
         }
         int n = 0;

@@ -7,7 +7,8 @@
 #include "fuzz/fuzz_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (std::string why = tessaly::fuzz::CheckPngImport(tessaly::fuzz::WithPngChecksumsFixed({data, size})); !why.empty()) {
+    if (std::string why = tessaly::fuzz::CheckPngImport(tessaly::fuzz::WithPngChecksumsFixed({data, size}));
+        !why.empty()) {
         std::fprintf(stderr, "png_import: %s\n", why.c_str());
         std::abort();
     }

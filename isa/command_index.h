@@ -8,7 +8,7 @@
 
 namespace tessaly {
 
-inline constexpr int kCommandIndexRows = 102;     // real rows; row 103 is the end marker
+inline constexpr int kCommandIndexRows = 102;  // real rows; row 103 is the end marker
 inline constexpr int kCommandIndexRowWidth = 17;
 
 // Row 1 to 103 as its fixed-column text ("00000 00 ABS     ").

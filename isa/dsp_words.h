@@ -16,8 +16,8 @@ namespace tessaly::dsp {
 
 inline void CheckRange(int value, int low, int high, const char* what) {
     if (value < low || value > high)
-        throw std::out_of_range(std::string(what) + " " + std::to_string(value) + " outside " +
-                                std::to_string(low) + " to " + std::to_string(high));
+        throw std::out_of_range(std::string(what) + " " + std::to_string(value) + " outside " + std::to_string(low) +
+                                " to " + std::to_string(high));
 }
 
 inline std::uint16_t Word(unsigned high, unsigned low) {

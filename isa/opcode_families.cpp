@@ -16,15 +16,14 @@ namespace {
 //   N  nibble immediate "#0H".."#0FH"  O  branch offset "(+0000)"
 
 constexpr std::array<std::string_view, 32> kControlRegisters = {
-    "%fmode",  "%tc",      "%imask",   "%ip0",      "%ip1",      "%loop0",   "%loop1",    "%guard",
-    "%hwflag", "%ireq",    "c10_Error", "c11_Error", "%vitr",     "c13_Error", "%amode",   "%smode",
-    "%pc",     "%rpc",     "%tpc",     "%cb0_beg",  "%cb1_beg",  "%cb0_end", "%cb1_end",  "%timer0",
-    "%timer1", "%loop2",   "%loop3",   "c27_Error", "c28_Error", "c30_Error", "%dei",     "%ded",
+    "%fmode",  "%tc",    "%imask",    "%ip0",      "%ip1",      "%loop0",    "%loop1",   "%guard",
+    "%hwflag", "%ireq",  "c10_Error", "c11_Error", "%vitr",     "c13_Error", "%amode",   "%smode",
+    "%pc",     "%rpc",   "%tpc",      "%cb0_beg",  "%cb1_beg",  "%cb0_end",  "%cb1_end", "%timer0",
+    "%timer1", "%loop2", "%loop3",    "c27_Error", "c28_Error", "c30_Error", "%dei",     "%ded",
 };
 
 constexpr std::array<std::string_view, 16> kArithmetic = {
-    "ADD", "CMP", "SHLL", "SHRL", "SHLA", "SHRA", "SUB", "NORM",
-    "AND", "OR",  "XOR",  "NOT",  "ABS",  "MIN",  "MAX", "NEG",
+    "ADD", "CMP", "SHLL", "SHRL", "SHLA", "SHRA", "SUB", "NORM", "AND", "OR", "XOR", "NOT", "ABS", "MIN", "MAX", "NEG",
 };
 constexpr std::array<std::string_view, 16> kArithmeticPair = {
     "ADD.e", "CMP.e", "SHLL.e", "SHRL.e", "SHLA.e", "SHRA.e", "SUB.e", "NORM.e",
@@ -74,11 +73,22 @@ struct ERow {
     bool singleRegisters;
 };
 constexpr std::array<ERow, 16> kERow = {{
-    {"VIT_A", false}, {"VIT_B", false}, {"PADD.a", false}, {"PSUB.a", false},
-    {"IMUL.a", true}, {"CMULR.a", false}, {"DMUL.a", false}, {"CMULI.a", false},
-    {"", false}, {"", false},  // E8, E9 illegal
-    {"PADD.b", false}, {"PSUB.b", false}, {"IMUL.b", true}, {"CMULR.b", false},
-    {"DMUL.b", false}, {"CMULI.b", false},
+    {"VIT_A", false},
+    {"VIT_B", false},
+    {"PADD.a", false},
+    {"PSUB.a", false},
+    {"IMUL.a", true},
+    {"CMULR.a", false},
+    {"DMUL.a", false},
+    {"CMULI.a", false},
+    {"", false},
+    {"", false},  // E8, E9 illegal
+    {"PADD.b", false},
+    {"PSUB.b", false},
+    {"IMUL.b", true},
+    {"CMULR.b", false},
+    {"DMUL.b", false},
+    {"CMULI.b", false},
 }};
 
 // Load/store second digit k: mnemonic (store, load) and operand form.
@@ -221,8 +231,15 @@ void FillFamilies(OpcodeTables& t) {
             case 0xB:
                 if (k == 0 || k == 6 || k == 7) {
                     if ((a & 1) == 0)
-                        x.Mnemonic(k == 0 ? "ROUND.e" : k == 6 ? "ADDC.e" : "SUBC.e")
-                            .E(a).Ch(',').E(b).Dec(a).Add(".e").PadListed();
+                        x.Mnemonic(k == 0   ? "ROUND.e"
+                                   : k == 6 ? "ADDC.e"
+                                            : "SUBC.e")
+                            .E(a)
+                            .Ch(',')
+                            .E(b)
+                            .Dec(a)
+                            .Add(".e")
+                            .PadListed();
                 } else if (k == 1) {
                     x.Mnemonic("CMP.e").E(a).Ch(',').S(b);
                 } else if (k <= 5) {

@@ -18,7 +18,6 @@ constexpr std::uint16_t kSortedWords[] = {
 #include "sorted_words.inc"
 };
 
-
 }  // namespace
 
 std::uint16_t SortedEntryWord(std::string_view entry) {
@@ -35,9 +34,11 @@ void FormatSortedEntry(const OpcodeTables& t, std::uint16_t word, char* entry) {
 void BuildOpcodeTables(OpcodeTables& t) {
     FillOpcodeTable(t);
     int count = 0;
-    for (std::uint16_t word : kSortedWords) FormatSortedEntry(t, word, t.sortedText.data() + (count++) * kSortedEntryWidth);
+    for (std::uint16_t word : kSortedWords)
+        FormatSortedEntry(t, word, t.sortedText.data() + (count++) * kSortedEntryWidth);
     t.sortedCount = count;
-    std::memset(t.sortedText.data() + count * kSortedEntryWidth, 0, t.sortedText.size() - static_cast<std::size_t>(count) * kSortedEntryWidth);
+    std::memset(t.sortedText.data() + count * kSortedEntryWidth, 0,
+                t.sortedText.size() - static_cast<std::size_t>(count) * kSortedEntryWidth);
 }
 
 const OpcodeTables& Opcodes() {

@@ -9,7 +9,7 @@
 namespace tessaly {
 
 inline constexpr int kWordCount = 65536;
-inline constexpr int kOpcodeSlot = 30;     // room for the longest text (the illegal one)
+inline constexpr int kOpcodeSlot = 30;        // room for the longest text (the illegal one)
 inline constexpr int kSortedEntryWidth = 30;  // 26 characters of text + 4 hex digits
 inline constexpr int kSortedTextWidth = 26;
 inline constexpr std::string_view kIllegalText = "NOP   (->ILLEGALER COMMAND!!) ";
@@ -42,9 +42,7 @@ inline std::string_view SortedOpcodes(const OpcodeTables& t, int index) {
 
 inline int SortedOpcodeCount(const OpcodeTables& t) { return t.sortedCount; }
 
-inline bool IsLegalWord(const OpcodeTables& t, std::uint16_t word) {
-    return OpcodeTable(t, word) != kIllegalText;
-}
+inline bool IsLegalWord(const OpcodeTables& t, std::uint16_t word) { return OpcodeTable(t, word) != kIllegalText; }
 
 // Writes word's 30-character SortedOpcodes entry: its text padded to 26
 // characters and the word in four upper-case hex digits.

@@ -72,9 +72,8 @@ std::optional<int> HexDigit(char c) {
 }
 
 bool IsNone(std::string_view value) {
-    return value.size() == 4 && std::equal(value.begin(), value.end(), "none", [](char a, char b) {
-               return (a | 0x20) == b;
-           });
+    return value.size() == 4 &&
+           std::equal(value.begin(), value.end(), "none", [](char a, char b) { return (a | 0x20) == b; });
 }
 
 // "#RGB", "#RRGGBB" or "#RRRRGGGGBBBB"; each channel keeps its top 8 bits.

@@ -56,7 +56,8 @@ Layout PlanRegions(ByteView file) {
     };
     l.header = claim(0, kHeaderSize);
     const std::uint64_t dataOffset = p.entry[kPointerDataOffset];
-    const std::uint64_t codeEnd = dataOffset > kHeaderSize ? kHeaderSize + (dataOffset - kHeaderSize) / 2 * 2 : kHeaderSize;
+    const std::uint64_t codeEnd =
+        dataOffset > kHeaderSize ? kHeaderSize + (dataOffset - kHeaderSize) / 2 * 2 : kHeaderSize;
     l.code = claim(kHeaderSize, codeEnd);
     l.code.to = l.code.from + (l.code.to - l.code.from) / 2 * 2;
     owned.back() = l.code;
@@ -168,7 +169,8 @@ RegionChange CompareRegion(const std::string& name, ByteView oldFile, const Span
         const std::uint64_t pixel = rel / 2;
         const int x = static_cast<int>(pixel % static_cast<std::uint64_t>(pixelWidth));
         // Rows past the picture's own (a longer region in the old file) are cut, not wrapped.
-        const int y = static_cast<int>(std::min<std::uint64_t>(pixel / static_cast<std::uint64_t>(pixelWidth), INT32_MAX - 1));
+        const int y =
+            static_cast<int>(std::min<std::uint64_t>(pixel / static_cast<std::uint64_t>(pixelWidth), INT32_MAX - 1));
         rect = {std::min(rect.left, x), std::min(rect.top, y), std::max(rect.right, x), std::max(rect.bottom, y)};
     });
     for (const RelativeRange& rr : ranges) r.ranges.push_back({o.from + rr.from, n.from + rr.from, rr.to - rr.from});
@@ -225,8 +227,9 @@ void CompareCode(ByteView oldFile, const Layout& o, ByteView newFile, const Layo
     const std::uint64_t common = std::min(oldWords, newWords);
     std::vector<std::uint32_t> changed;
     for (std::uint64_t w = 0; w < common;) {
-        const std::uint64_t same = MatchLength(oldFile.data() + kHeaderSize + 2 * w, newFile.data() + kHeaderSize + 2 * w,
-                                               2 * (common - w)) / 2;
+        const std::uint64_t same =
+            MatchLength(oldFile.data() + kHeaderSize + 2 * w, newFile.data() + kHeaderSize + 2 * w, 2 * (common - w)) /
+            2;
         w += same;
         if (w >= common) break;
         changed.push_back(static_cast<std::uint32_t>(w));
@@ -266,7 +269,8 @@ void CompareHeader(ByteView oldFile, const Layout& o, ByteView newFile, const La
         auto take = [&](ByteView file) {
             const std::uint64_t from = std::min<std::uint64_t>(f.offset, file.size());
             const std::uint64_t to = std::min<std::uint64_t>(f.offset + f.width, file.size());
-            return Bytes(file.begin() + static_cast<std::ptrdiff_t>(from), file.begin() + static_cast<std::ptrdiff_t>(to));
+            return Bytes(file.begin() + static_cast<std::ptrdiff_t>(from),
+                         file.begin() + static_cast<std::ptrdiff_t>(to));
         };
         HeaderFieldChange c;
         c.oldBytes = take(oldFile);
@@ -280,7 +284,8 @@ void CompareHeader(ByteView oldFile, const Layout& o, ByteView newFile, const La
             c.oldValue = f.width == 2 ? ReadLe16(oldFile, f.offset) : ReadLe32(oldFile, f.offset);
             c.newValue = f.width == 2 ? ReadLe16(newFile, f.offset) : ReadLe32(newFile, f.offset);
         }
-        const int pointer = f.offset >= kPointerTableOffset ? static_cast<int>((f.offset - kPointerTableOffset) / 4) + 1 : 0;
+        const int pointer =
+            f.offset >= kPointerTableOffset ? static_cast<int>((f.offset - kPointerTableOffset) / 4) + 1 : 0;
         c.pointer = pointer == kPointerDataOffset || pointer >= kPointerIcon;
         if (c.pointer) {
             c.oldRegion = c.oldValue == 0 && pointer != kPointerDataOffset ? "absent" : RegionAt(o, c.oldValue);
@@ -306,7 +311,8 @@ std::string QuotedName(const Bytes& bytes) {
 }
 
 std::string NumberText(std::uint64_t value, std::uint32_t width) {
-    return Format(width == 2 ? "%04llXH (%llu)" : "%08llXH (%llu)", (unsigned long long)value, (unsigned long long)value);
+    return Format(width == 2 ? "%04llXH (%llu)" : "%08llXH (%llu)", (unsigned long long)value,
+                  (unsigned long long)value);
 }
 
 }  // namespace
@@ -343,8 +349,8 @@ GameDiff DiffGames(ByteView oldFile, ByteView newFile) {
             r.newFrom = n.unowned.empty() ? newFile.size() : n.unowned.front().from;
             r.bytesDiffer = CompareBytes(og.bytes, ng.bytes, ranges, [](std::uint64_t) {});
             for (const RelativeRange& rr : ranges)
-                r.ranges.push_back({FileOffsetOf(og, rr.from, oldFile.size()), FileOffsetOf(ng, rr.from, newFile.size()),
-                                    rr.to - rr.from});
+                r.ranges.push_back({FileOffsetOf(og, rr.from, oldFile.size()),
+                                    FileOffsetOf(ng, rr.from, newFile.size()), rr.to - rr.from});
             if (r.bytesDiffer > 0) d.regions.push_back(std::move(r));
         }
     }
@@ -356,10 +362,8 @@ std::string DescribeHeaderChange(const HeaderFieldChange& c) {
     std::string s = "header " + c.name + ": ";
     if (c.numeric && c.oldBytes.size() == c.width && c.newBytes.size() == c.width)
         s += NumberText(c.oldValue, c.width) + " -> " + NumberText(c.newValue, c.width);
-    else if (c.offset == 0x08)
-        s += QuotedName(c.oldBytes) + " -> " + QuotedName(c.newBytes);
-    else
-        s += HexBytes(c.oldBytes) + " -> " + HexBytes(c.newBytes);
+    else if (c.offset == 0x08) s += QuotedName(c.oldBytes) + " -> " + QuotedName(c.newBytes);
+    else s += HexBytes(c.oldBytes) + " -> " + HexBytes(c.newBytes);
     if (c.pointer) s += "; points into " + c.oldRegion + " -> " + c.newRegion;
     return s;
 }
@@ -386,7 +390,8 @@ std::string DescribeRegionChange(const RegionChange& r) {
 std::string DescribeRange(const ByteRange& range) {
     std::string s = Format("%06llXH-%06llXH (%llu byte(s))", (unsigned long long)range.newOffset,
                            (unsigned long long)(range.newOffset + range.length - 1), (unsigned long long)range.length);
-    if (range.oldOffset != range.newOffset) s += Format(", in the old file at %06llXH", (unsigned long long)range.oldOffset);
+    if (range.oldOffset != range.newOffset)
+        s += Format(", in the old file at %06llXH", (unsigned long long)range.oldOffset);
     return s;
 }
 
@@ -395,7 +400,8 @@ std::string DiffText(const GameDiff& d, const std::string& oldName, const std::s
     if (d.identical) return out;
     out += "--- " + oldName + "\n+++ " + newName + "\n";
     if (d.oldSize != d.newSize)
-        out += Format("file length: %llu -> %llu bytes\n", (unsigned long long)d.oldSize, (unsigned long long)d.newSize);
+        out +=
+            Format("file length: %llu -> %llu bytes\n", (unsigned long long)d.oldSize, (unsigned long long)d.newSize);
     if (!d.asGames) out += "note: not both are games; compared as plain bytes\n";
     for (const HeaderFieldChange& c : d.header) out += DescribeHeaderChange(c) + "\n";
     for (const CodeWordChange& c : d.code) out += DescribeCodeChange(c) + "\n";

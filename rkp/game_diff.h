@@ -27,8 +27,8 @@ struct HeaderFieldChange {
     Bytes oldBytes, newBytes;
     bool numeric = false;  // 2 or 4 bytes, little-endian
     std::uint64_t oldValue = 0, newValue = 0;
-    bool pointer = false;               // a file offset: the regions it points into are given
-    std::string oldRegion, newRegion;   // for pointers: the region of each file the value lies in
+    bool pointer = false;              // a file offset: the regions it points into are given
+    std::string oldRegion, newRegion;  // for pointers: the region of each file the value lies in
 };
 
 struct CodeWordChange {
@@ -55,16 +55,16 @@ struct PixelRect {
 };
 
 struct RegionChange {
-    std::string name;                   // "graphics and sound", "icon", "screen image 3", "data segment 7", "no region", "end mark"
+    std::string name;  // "graphics and sound", "icon", "screen image 3", "data segment 7", "no region", "end mark"
     std::uint64_t oldFrom = 0, oldLength = 0, newFrom = 0, newLength = 0;
-    std::uint64_t bytesDiffer = 0;      // including bytes present in one file only
-    std::vector<ByteRange> ranges;      // merged when closer than kDiffMergeDistance
-    std::optional<PixelRect> pixels;    // icon and screen images
+    std::uint64_t bytesDiffer = 0;    // including bytes present in one file only
+    std::vector<ByteRange> ranges;    // merged when closer than kDiffMergeDistance
+    std::optional<PixelRect> pixels;  // icon and screen images
 };
 
 struct GameDiff {
     bool identical = true;
-    bool asGames = true;           // false: at least one file lacks the signature; compared as plain bytes
+    bool asGames = true;  // false: at least one file lacks the signature; compared as plain bytes
     std::uint64_t oldSize = 0, newSize = 0;
     std::vector<HeaderFieldChange> header;
     std::vector<CodeWordChange> code;

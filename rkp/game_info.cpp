@@ -12,7 +12,8 @@ namespace {
 // Each block runs to the next present pointer.
 std::vector<GameRegion> Regions(const SegmentPointers& p) {
     std::vector<GameRegion> regions;
-    const std::uint64_t dataOffset = p.entry[kPointerDataOffset], icon = p.entry[kPointerIcon], rock = p.entry[kPointerRock];
+    const std::uint64_t dataOffset = p.entry[kPointerDataOffset], icon = p.entry[kPointerIcon],
+                        rock = p.entry[kPointerRock];
     regions.push_back({"header", 0, kHeaderSize});
     regions.push_back({"code", kHeaderSize, dataOffset});
     std::uint64_t nextAfterCode = icon;
@@ -69,7 +70,8 @@ GameInfo ReadGameInfo(ByteView file) {
     std::vector<std::string>& warnings = info.warnings;
     const std::uint64_t size = file.size();
     info.fileSize = size;
-    if (size < kHeaderSize) warnings.push_back(Format("the file ends inside the header (%llu of 160 bytes)", (unsigned long long)size));
+    if (size < kHeaderSize)
+        warnings.push_back(Format("the file ends inside the header (%llu of 160 bytes)", (unsigned long long)size));
     const HeaderField& name = HeaderFields()[kFieldProgramName];
     for (std::uint64_t i = name.offset; i < name.offset + name.width && i < size && file[i] != 0; ++i)
         info.name += static_cast<char>(file[i]);
@@ -85,7 +87,8 @@ GameInfo ReadGameInfo(ByteView file) {
         if (r.to > size || r.from > size) warnings.push_back(r.name + " reaches past the end of the file");
     }
 
-    const std::uint64_t dataOffset = p.entry[kPointerDataOffset], icon = p.entry[kPointerIcon], rock = p.entry[kPointerRock];
+    const std::uint64_t dataOffset = p.entry[kPointerDataOffset], icon = p.entry[kPointerIcon],
+                        rock = p.entry[kPointerRock];
     if (dataOffset < kHeaderSize) warnings.push_back("DATA-OFFSET lies inside the header");
     if (dataOffset % 2 != 0) warnings.push_back("DATA-OFFSET is odd: the code does not end on a whole word");
     if (dataOffset >= kHeaderSize && p.entry[kPointerCodeSize] != (dataOffset - kHeaderSize) / 2)
@@ -96,8 +99,10 @@ GameInfo ReadGameInfo(ByteView file) {
     for (int k = kPointerIcon; k <= kPointerRock; ++k) {
         std::uint64_t v = p.entry[static_cast<std::size_t>(k)];
         if (v == 0) continue;
-        if (v > size) warnings.push_back(Format("pointer at %04XH points past the end of the file", PointerFieldOffset(k)));
-        if (v < previous) warnings.push_back(Format("pointer at %04XH lies before the block in front of it", PointerFieldOffset(k)));
+        if (v > size)
+            warnings.push_back(Format("pointer at %04XH points past the end of the file", PointerFieldOffset(k)));
+        if (v < previous)
+            warnings.push_back(Format("pointer at %04XH lies before the block in front of it", PointerFieldOffset(k)));
         previous = v;
     }
     // The listing writes the icon's 7,200 bytes whole; a block starting inside
@@ -106,7 +111,8 @@ GameInfo ReadGameInfo(ByteView file) {
         for (int k = kPointerFirstSegment; k <= kPointerRock; ++k) {
             std::uint64_t v = p.entry[static_cast<std::size_t>(k)];
             if (v <= icon || v >= icon + kIconSize) continue;
-            std::string name = k == kPointerRock ? std::string("POSITION_TEXT_'ROCK'") : Format("DATA-SEG %d", k - kPointerFirstSegment + 1);
+            std::string name = k == kPointerRock ? std::string("POSITION_TEXT_'ROCK'")
+                                                 : Format("DATA-SEG %d", k - kPointerFirstSegment + 1);
             warnings.push_back(Format("pointer at %04XH (%s) points inside the icon, %llu bytes into its 7200",
                                       PointerFieldOffset(k), name.c_str(), (unsigned long long)(v - icon)));
         }
@@ -118,14 +124,16 @@ GameInfo ReadGameInfo(ByteView file) {
     } else if (!rockInPlace) {
         warnings.push_back("\"ROCK\" is not at POSITION_TEXT_'ROCK'");
     } else if (rock + 4 < size) {
-        warnings.push_back(Format("%llu byte(s) follow \"ROCK\" (the listing leaves them out)", (unsigned long long)(size - rock - 4)));
+        warnings.push_back(Format("%llu byte(s) follow \"ROCK\" (the listing leaves them out)",
+                                  (unsigned long long)(size - rock - 4)));
     }
     // What follows "ROCK" has its own warning above.
     const std::uint64_t listedEnd = rockInPlace ? rock + 4 : size;
     for (const GameRegion& gap : Uncovered(info.regions, listedEnd))
         warnings.push_back(Format("bytes %llu to %llu (%08llXH to %08llXH, %llu byte(s)) belong to no region",
-                                  (unsigned long long)gap.from, (unsigned long long)(gap.to - 1), (unsigned long long)gap.from,
-                                  (unsigned long long)(gap.to - 1), (unsigned long long)(gap.to - gap.from)));
+                                  (unsigned long long)gap.from, (unsigned long long)(gap.to - 1),
+                                  (unsigned long long)gap.from, (unsigned long long)(gap.to - 1),
+                                  (unsigned long long)(gap.to - gap.from)));
     return info;
 }
 
@@ -142,9 +150,10 @@ std::string DescribeGame(ByteView file) {
     std::string out;
     out += "Name:          " + name + "\n";
     out += Format("Screen:        %u x %u pixels\n", info.screenWidth, info.screenHeight);
-    out += Format("Code:          %u words (CODE-SIZE), DATA-OFFSET %u (%06XH), load address %04XH, first instruction %04XH\n",
-                  p.entry[kPointerCodeSize], p.entry[kPointerDataOffset], p.entry[kPointerDataOffset], info.loadAddress,
-                  info.firstInstruction);
+    out += Format(
+        "Code:          %u words (CODE-SIZE), DATA-OFFSET %u (%06XH), load address %04XH, first instruction %04XH\n",
+        p.entry[kPointerCodeSize], p.entry[kPointerDataOffset], p.entry[kPointerDataOffset], info.loadAddress,
+        info.firstInstruction);
     out += Format("File size:     %llu bytes\n\nPointers:\n", (unsigned long long)info.fileSize);
     for (int k = 1; k <= kPointerRock; ++k)
         out += Format("  %04XH  %-30s %10u  (%08XH)\n", PointerFieldOffset(k), PointerName(k).c_str(),

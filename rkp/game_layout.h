@@ -50,8 +50,8 @@ struct GameSpec {
 
 // Where BuildGame put each block; offsets are file offsets.
 struct GameLayout {
-    std::uint32_t dataOffset = 0;  // first byte after the code
-    std::uint32_t iconOffset = 0;  // 0 when there is no icon
+    std::uint32_t dataOffset = 0;                              // first byte after the code
+    std::uint32_t iconOffset = 0;                              // 0 when there is no icon
     std::array<std::uint32_t, kSegmentCount> segmentOffset{};  // 0 when absent
     std::uint32_t rockOffset = 0;
 };
@@ -81,10 +81,8 @@ inline Bytes WordsToBytes(const std::vector<std::uint16_t>& words) {
 }
 
 inline GameLayout PlanLayout(const GameSpec& g) {
-    if (g.code.size() > kMaxCodeWords)
-        throw std::invalid_argument("more than 65536 code words");
-    if (g.icon && g.icon->size() != kIconSize)
-        throw std::invalid_argument("an icon is exactly 7200 bytes");
+    if (g.code.size() > kMaxCodeWords) throw std::invalid_argument("more than 65536 code words");
+    if (g.icon && g.icon->size() != kIconSize) throw std::invalid_argument("an icon is exactly 7200 bytes");
     if (g.segments.size() > static_cast<std::size_t>(kSegmentCount))
         throw std::invalid_argument("more than 14 data segments");
     if (g.name.size() > 32) throw std::invalid_argument("name longer than 32 bytes");

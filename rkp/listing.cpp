@@ -213,7 +213,8 @@ struct LineBuffer {
         return line;
     }
     void Flush() {
-        if (at != begin && !(*write)(std::string_view(begin, static_cast<std::size_t>(at - begin)))) throw ListingStopped{};
+        if (at != begin && !(*write)(std::string_view(begin, static_cast<std::size_t>(at - begin))))
+            throw ListingStopped{};
     }
 };
 
@@ -304,7 +305,8 @@ void ProduceListing(ByteView file, LineBuffer& out, const ListingObserver* obser
     WriteSink sink{file, opcodes, observer, marks, out};
     WalkListing(file, sink);
     if (observer && observer->screens)
-        observer->screens(file, ScreenWidth(file), ScreenHeight(file), ReadSegmentPointers(file).entry[kPointerFirstSegment]);
+        observer->screens(file, ScreenWidth(file), ScreenHeight(file),
+                          ReadSegmentPointers(file).entry[kPointerFirstSegment]);
 }
 
 }  // namespace

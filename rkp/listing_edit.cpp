@@ -26,8 +26,7 @@ bool LineOffset(std::string_view line, std::uint64_t& offset) {
 // Where the hex digits of a data line begin and how many bytes it holds:
 // the digits after the first "&H", up to the blanks at the end.
 bool DataDigits(std::string_view line, std::size_t& first, std::uint64_t& count) {
-    if (line.size() < kKindColumn.at + kDataMark.size() || ListingField(line, kKindColumn) != kDataMark)
-        return false;
+    if (line.size() < kKindColumn.at + kDataMark.size() || ListingField(line, kKindColumn) != kDataMark) return false;
     const std::size_t amp = line.find("&H");
     if (amp == std::string_view::npos) return false;
     first = amp + 2;

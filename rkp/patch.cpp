@@ -118,7 +118,8 @@ bool ReadBpsHeader(ByteView patch, BpsHeader& h, std::string& error) {
         return false;
     }
     if (metadataSize > r.end - r.pos) {
-        error = Format("damaged patch: its metadata (%llu bytes) is longer than the patch", (unsigned long long)metadataSize);
+        error = Format("damaged patch: its metadata (%llu bytes) is longer than the patch",
+                       (unsigned long long)metadataSize);
         return false;
     }
     h.metadata.assign(reinterpret_cast<const char*>(patch.data() + r.pos), metadataSize);
@@ -148,52 +149,53 @@ bool RunBpsActions(ByteView patch, const BpsHeader& h, ByteView source, Bytes* o
         const std::uint64_t length = (data >> 2) + 1;
         if (length > h.targetSize - written) return fail("it writes past the end of the announced target");
         switch (static_cast<BpsAction>(data & 3)) {
-        case SourceRead:
-            if (written + length > h.sourceSize) return fail("it reads past the end of the source");
-            if (out) std::memcpy(out->data() + written, source.data() + written, length);
-            ++counts.sourceReads;
-            break;
-        case TargetRead:
-            if (length > r.end - r.pos) return fail("its literal bytes run past the end of the patch");
-            if (out) std::memcpy(out->data() + written, patch.data() + r.pos, length);
-            r.pos += length;
-            ++counts.targetReads;
-            break;
-        case SourceCopy:
-        case TargetCopy: {
-            const bool fromSource = (data & 3) == SourceCopy;
-            std::uint64_t encoded = 0;
-            if (!ReadNumber(r, encoded)) {
-                error = r.error;
-                return false;
-            }
-            const std::int64_t delta = (encoded & 1 ? -1 : 1) * static_cast<std::int64_t>(encoded >> 1);
-            std::int64_t& relative = fromSource ? sourceRelative : targetRelative;
-            relative += delta;
-            if (relative < 0) return fail("a copy starts before the beginning of the file");
-            const auto from = static_cast<std::uint64_t>(relative);
-            if (fromSource) {
-                if (from > h.sourceSize || length > h.sourceSize - from) return fail("a copy reads past the end of the source");
-                if (out) std::memcpy(out->data() + written, source.data() + from, length);
-                ++counts.sourceCopies;
-            } else {
-                // May overlap what it writes: copied byte by byte on purpose.
-                if (from >= written) return fail("a copy reads target bytes not yet written");
-                if (out) {
-                    std::uint8_t* t = out->data();
-                    for (std::uint64_t i = 0; i < length; ++i) t[written + i] = t[from + i];
+            case SourceRead:
+                if (written + length > h.sourceSize) return fail("it reads past the end of the source");
+                if (out) std::memcpy(out->data() + written, source.data() + written, length);
+                ++counts.sourceReads;
+                break;
+            case TargetRead:
+                if (length > r.end - r.pos) return fail("its literal bytes run past the end of the patch");
+                if (out) std::memcpy(out->data() + written, patch.data() + r.pos, length);
+                r.pos += length;
+                ++counts.targetReads;
+                break;
+            case SourceCopy:
+            case TargetCopy: {
+                const bool fromSource = (data & 3) == SourceCopy;
+                std::uint64_t encoded = 0;
+                if (!ReadNumber(r, encoded)) {
+                    error = r.error;
+                    return false;
                 }
-                ++counts.targetCopies;
+                const std::int64_t delta = (encoded & 1 ? -1 : 1) * static_cast<std::int64_t>(encoded >> 1);
+                std::int64_t& relative = fromSource ? sourceRelative : targetRelative;
+                relative += delta;
+                if (relative < 0) return fail("a copy starts before the beginning of the file");
+                const auto from = static_cast<std::uint64_t>(relative);
+                if (fromSource) {
+                    if (from > h.sourceSize || length > h.sourceSize - from)
+                        return fail("a copy reads past the end of the source");
+                    if (out) std::memcpy(out->data() + written, source.data() + from, length);
+                    ++counts.sourceCopies;
+                } else {
+                    // May overlap what it writes: copied byte by byte on purpose.
+                    if (from >= written) return fail("a copy reads target bytes not yet written");
+                    if (out) {
+                        std::uint8_t* t = out->data();
+                        for (std::uint64_t i = 0; i < length; ++i) t[written + i] = t[from + i];
+                    }
+                    ++counts.targetCopies;
+                }
+                relative += static_cast<std::int64_t>(length);
+                break;
             }
-            relative += static_cast<std::int64_t>(length);
-            break;
-        }
         }
         written += length;
     }
     if (written != h.targetSize)
-        return error = Format("damaged patch: it makes %llu bytes, not the %llu it announces", (unsigned long long)written,
-                              (unsigned long long)h.targetSize),
+        return error = Format("damaged patch: it makes %llu bytes, not the %llu it announces",
+                              (unsigned long long)written, (unsigned long long)h.targetSize),
                false;
     return true;
 }
@@ -302,7 +304,8 @@ PatchResult ApplyIps(ByteView source, ByteView patch, const PatchLimits& limits)
         }
         const std::uint64_t at = pos;
         if (n - pos < 5) return fail(Format("the record at byte %llu is cut off", (unsigned long long)at));
-        const std::uint64_t offset = std::uint64_t{patch[pos]} << 16 | std::uint64_t{patch[pos + 1]} << 8 | patch[pos + 2];
+        const std::uint64_t offset =
+            std::uint64_t{patch[pos]} << 16 | std::uint64_t{patch[pos + 1]} << 8 | patch[pos + 2];
         std::uint64_t size = std::uint64_t{patch[pos + 3]} << 8 | patch[pos + 4];
         pos += 5;
         bool run = size == 0;
@@ -328,7 +331,8 @@ PatchResult ApplyIps(ByteView source, ByteView patch, const PatchLimits& limits)
         }
     }
     if (n - pos == 3) {
-        const std::uint64_t size = std::uint64_t{patch[pos]} << 16 | std::uint64_t{patch[pos + 1]} << 8 | patch[pos + 2];
+        const std::uint64_t size =
+            std::uint64_t{patch[pos]} << 16 | std::uint64_t{patch[pos + 1]} << 8 | patch[pos + 2];
         if (size > out.size())
             return fail(Format("it cuts the file to %llu bytes, but the file has only %llu", (unsigned long long)size,
                                (unsigned long long)out.size()));
@@ -342,9 +346,7 @@ PatchResult ApplyIps(ByteView source, ByteView patch, const PatchLimits& limits)
 
 }  // namespace
 
-std::uint32_t Crc32(ByteView bytes) {
-    return static_cast<std::uint32_t>(crc32_z(0L, bytes.data(), bytes.size()));
-}
+std::uint32_t Crc32(ByteView bytes) { return static_cast<std::uint32_t>(crc32_z(0L, bytes.data(), bytes.size())); }
 
 Bytes MakeBpsPatch(ByteView source, ByteView target, std::string_view metadata) {
     const std::uint64_t n = source.size(), t = target.size();
@@ -378,13 +380,14 @@ Bytes MakeBpsPatch(ByteView source, ByteView target, std::string_view metadata) 
                 ++end;
                 continue;
             }
-            const std::uint64_t gap = MatchLength(source.data() + end, target.data() + end,
-                                                  std::min(sameRange - end, kBpsGapWorthClosing));
+            const std::uint64_t gap =
+                MatchLength(source.data() + end, target.data() + end, std::min(sameRange - end, kBpsGapWorthClosing));
             if (gap >= kBpsGapWorthClosing || end + gap >= linearEnd) break;
             end += gap;
         }
         AppendAction(out, TargetRead, end - i);
-        out.insert(out.end(), target.begin() + static_cast<std::ptrdiff_t>(i), target.begin() + static_cast<std::ptrdiff_t>(end));
+        out.insert(out.end(), target.begin() + static_cast<std::ptrdiff_t>(i),
+                   target.begin() + static_cast<std::ptrdiff_t>(end));
         i = end;
     }
     if (tail > 0) {
@@ -486,7 +489,8 @@ PatchInfo DescribePatch(ByteView patch) {
             break;
         }
         if (n - pos < 5) return info.error = "damaged patch: a record is cut off", info;
-        const std::uint64_t offset = std::uint64_t{patch[pos]} << 16 | std::uint64_t{patch[pos + 1]} << 8 | patch[pos + 2];
+        const std::uint64_t offset =
+            std::uint64_t{patch[pos]} << 16 | std::uint64_t{patch[pos + 1]} << 8 | patch[pos + 2];
         std::uint64_t size = std::uint64_t{patch[pos + 3]} << 8 | patch[pos + 4];
         pos += 5;
         std::uint64_t skip = size;

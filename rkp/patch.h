@@ -46,9 +46,9 @@ struct PatchLimits {
 
 struct PatchResult {
     Bytes target;
-    std::string error;                     // non-empty: failed, target is empty
-    bool wrongSource = false;              // the error is that the source is not the patch's original
-    bool checked = false;                  // the format checked source and target (false for the unchecked one)
+    std::string error;         // non-empty: failed, target is empty
+    bool wrongSource = false;  // the error is that the source is not the patch's original
+    bool checked = false;      // the format checked source and target (false for the unchecked one)
 };
 
 std::optional<PatchFormat> DetectPatchFormat(ByteView patch);
@@ -68,7 +68,7 @@ struct PatchInfo {
     std::uint64_t sourceReads = 0, targetReads = 0, sourceCopies = 0, targetCopies = 0;
     std::uint64_t records = 0, runRecords = 0;
     std::optional<std::uint64_t> truncateTo;  // unchecked format
-    std::uint64_t highestWritten = 0;          // unchecked format: end of the last byte written
+    std::uint64_t highestWritten = 0;         // unchecked format: end of the last byte written
 };
 PatchInfo DescribePatch(ByteView patch);
 

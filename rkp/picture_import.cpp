@@ -99,8 +99,7 @@ RgbaImage PictureRgba(ByteView game, std::uint64_t offset, int width, int rows, 
         Rgba pixel = kMissingPixel;
         if (at < game.size() && game.size() - at >= 2)
             pixel = PixelWordRgba(static_cast<std::uint16_t>(game[at] << 8 | game[at + 1]));
-        else
-            ++missing;
+        else ++missing;
         out[0] = pixel.r;
         out[1] = pixel.g;
         out[2] = pixel.b;
@@ -130,8 +129,7 @@ ImportReport ConvertPicture(const RgbaImage& image, std::span<std::uint8_t> pict
             const Rgba grid{static_cast<std::uint8_t>((word >> 11) * 8),
                             static_cast<std::uint8_t>(((word >> 5) & 0x3F) * 4),
                             static_cast<std::uint8_t>((word & 0x1F) * 8), 255};
-            error = {std::abs(pixel.r - grid.r), std::abs(pixel.g - grid.g), std::abs(pixel.b - grid.b),
-                     255 - pixel.a};
+            error = {std::abs(pixel.r - grid.r), std::abs(pixel.g - grid.g), std::abs(pixel.b - grid.b), 255 - pixel.a};
             if (word == kTransparentPixel) {
                 if (report.opaqueTurnedTransparent++ == 0) {
                     report.firstTurnedX = static_cast<int>(i % static_cast<std::size_t>(image.width));
@@ -179,8 +177,8 @@ std::string DescribeImport(const PictureImport& import, const std::string& sourc
                 std::to_string(r.largestError[1]) + ", blue " + std::to_string(r.largestError[2]) + ", alpha " +
                 std::to_string(r.largestError[3]) + ")";
     text += "\n  pixels made transparent (alpha below 128): " + std::to_string(r.transparent) + "\n";
-    text += "  opaque pixels that became transparent (nearest colour F81Fh): " +
-            std::to_string(r.opaqueTurnedTransparent);
+    text +=
+        "  opaque pixels that became transparent (nearest colour F81Fh): " + std::to_string(r.opaqueTurnedTransparent);
     if (r.opaqueTurnedTransparent > 0)
         text += " (first at x " + std::to_string(r.firstTurnedX) + ", y " + std::to_string(r.firstTurnedY) + ")";
     return text + "\n";

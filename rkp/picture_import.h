@@ -43,7 +43,9 @@ struct PicturePlace {
     std::uint64_t offset = 0;
     int width = 0;
     int height = 0;
-    std::uint64_t ByteCount() const { return 2 * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height); }
+    std::uint64_t ByteCount() const {
+        return 2 * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    }
 };
 
 // The place of the picture, or an error text when it cannot be written: a
@@ -56,10 +58,10 @@ bool LocatePicture(ByteView game, PictureSlot slot, PicturePlace& place, std::st
 RgbaImage PictureRgba(ByteView game, std::uint64_t offset, int width, int rows, std::uint64_t& missing);
 
 struct ImportReport {
-    std::uint64_t changed = 0;         // pixel words that differ from the game's
-    std::uint64_t rounded = 0;         // pixels not on the export's grid
-    std::array<int, 4> largestError{};  // per channel: red, green, blue, alpha
-    std::uint64_t transparent = 0;     // alpha below 128: F81Fh
+    std::uint64_t changed = 0;                  // pixel words that differ from the game's
+    std::uint64_t rounded = 0;                  // pixels not on the export's grid
+    std::array<int, 4> largestError{};          // per channel: red, green, blue, alpha
+    std::uint64_t transparent = 0;              // alpha below 128: F81Fh
     std::uint64_t opaqueTurnedTransparent = 0;  // opaque, but nearest to F81Fh
     int firstTurnedX = -1;
     int firstTurnedY = -1;

@@ -25,8 +25,9 @@ PngDecode DecodePng(ByteView png, int width, int height) {
     auto damaged = [&](int error) {
         result.status = PngStatus::Damaged;
         result.image = {};
-        result.error = error == SPNG_IO_EOF || error == SPNG_EOF ? std::string("the PNG file is cut short")
-                                         : std::string("damaged PNG file (") + spng_strerror(error) + ")";
+        result.error = error == SPNG_IO_EOF || error == SPNG_EOF
+                           ? std::string("the PNG file is cut short")
+                           : std::string("damaged PNG file (") + spng_strerror(error) + ")";
         return result;
     };
     if (png.size() < 8 || png[0] != 0x89 || png[1] != 'P' || png[2] != 'N' || png[3] != 'G') {

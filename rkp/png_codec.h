@@ -22,10 +22,10 @@ enum class PngStatus { Ok, WrongSize, Damaged };
 
 struct PngDecode {
     PngStatus status = PngStatus::Damaged;
-    std::uint32_t width = 0;   // from the header, also when the size is wrong
+    std::uint32_t width = 0;  // from the header, also when the size is wrong
     std::uint32_t height = 0;
-    std::string error;         // what is wrong with a damaged file
-    RgbaImage image;           // only for Ok
+    std::string error;  // what is wrong with a damaged file
+    RgbaImage image;    // only for Ok
 };
 
 // A 16-bit sample v as the nearest 8-bit one, round(v × 255 / 65535); exact

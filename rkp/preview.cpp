@@ -46,9 +46,10 @@ Picture ScreenPreview(ByteView file, std::uint16_t width, std::uint16_t height, 
     const int lastVisibleRow = std::min<int>(height, kScreenWorldHeight - 1);
     for (int r = 1; r <= lastVisibleRow; ++r) {
         const std::uint64_t rowOffset = start + static_cast<std::uint64_t>(r - 1) * width * 2;
-        DecodePixelRow(file, rowOffset, visibleColumns, background,
-                       std::span<Rgb>(picture.pixels).subspan(static_cast<std::size_t>(r) * kScreenWorldWidth,
-                                                              static_cast<std::size_t>(visibleColumns)));
+        DecodePixelRow(
+            file, rowOffset, visibleColumns, background,
+            std::span<Rgb>(picture.pixels)
+                .subspan(static_cast<std::size_t>(r) * kScreenWorldWidth, static_cast<std::size_t>(visibleColumns)));
     }
     return picture;
 }

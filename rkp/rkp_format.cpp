@@ -5,38 +5,22 @@ namespace tessaly {
 const std::array<HeaderField, kHeaderFieldCount>& HeaderFields() {
     // Labels are exactly 30 characters; widths add up to the 160 header bytes.
     static constexpr std::array<HeaderField, kHeaderFieldCount> kFields = {{
-        {"RK  V1.X (HEADER-INFO)        ", 0x00, 8},
-        {"PROGRAMM-NAME                 ", 0x08, 32},
-        {"UNBEKANNT                     ", 0x28, 16},
-        {"SYS_SDRAM_SPACE               ", 0x38, 2},
-        {"GAME-ATTRIBUTE                ", 0x3A, 2},
-        {"SCREEN-WIDTH  (0140H = 320)   ", 0x3C, 2},
-        {"SCREEN-HEIGHT (00F0H = 240)   ", 0x3E, 2},
-        {"CODE-OFFSET                   ", 0x40, 4},
-        {"CODE-ADRESSE                  ", 0x44, 2},
-        {"CODE-CALL (1. INSTRUCTION)    ", 0x46, 2},
-        {"CODE-SIZE (X - A0H / 2)       ", 0x48, 4},
-        {"DATA-OFFSET (END INSTRUCT.)   ", 0x4C, 4},
-        {"DATA-ADRESSE                  ", 0x50, 4},
-        {"DATA-SIZE                     ", 0x54, 4},
-        {"STACK-ADRESSE (r12-Register)  ", 0x58, 4},
-        {"STACK-SIZE                    ", 0x5C, 4},
-        {"ICON-ADRESSE (60x2B-Colorx60) ", 0x60, 4},
-        {"DATA-SEG (LD 2112 + LD 2113)  ", 0x64, 4},
-        {"DATA-SEG (LD 2114 + LD 2115)  ", 0x68, 4},
-        {"DATA-SEG (LD 2116 + LD 2117)  ", 0x6C, 4},
-        {"DATA-SEG (LD 2118 + LD 2119)  ", 0x70, 4},
-        {"DATA-SEG (LD 211A + LD 211B)  ", 0x74, 4},
-        {"DATA-SEG (LD 211C + LD 211D)  ", 0x78, 4},
-        {"DATA-SEG (LD 211E + LD 211F)  ", 0x7C, 4},
-        {"DATA-SEG (LD 2120 + LD 2121)  ", 0x80, 4},
-        {"DATA-SEG (LD 2122 + LD 2123)  ", 0x84, 4},
-        {"DATA-SEG (LD 2124 + LD 2125)  ", 0x88, 4},
-        {"DATA-SEG (LD 2126 + LD 2127)  ", 0x8C, 4},
-        {"DATA-SEG (LD 2128 + LD 2129)  ", 0x90, 4},
-        {"DATA-SEG (LD 212A + LD 212B)  ", 0x94, 4},
-        {"DATA-SEG (LD 212C + LD 212D)  ", 0x98, 4},
-        {"POSITION_TEXT_'ROCK'=EOF-3Byte", 0x9C, 4},
+        {"RK  V1.X (HEADER-INFO)        ", 0x00, 8},  {"PROGRAMM-NAME                 ", 0x08, 32},
+        {"UNBEKANNT                     ", 0x28, 16}, {"SYS_SDRAM_SPACE               ", 0x38, 2},
+        {"GAME-ATTRIBUTE                ", 0x3A, 2},  {"SCREEN-WIDTH  (0140H = 320)   ", 0x3C, 2},
+        {"SCREEN-HEIGHT (00F0H = 240)   ", 0x3E, 2},  {"CODE-OFFSET                   ", 0x40, 4},
+        {"CODE-ADRESSE                  ", 0x44, 2},  {"CODE-CALL (1. INSTRUCTION)    ", 0x46, 2},
+        {"CODE-SIZE (X - A0H / 2)       ", 0x48, 4},  {"DATA-OFFSET (END INSTRUCT.)   ", 0x4C, 4},
+        {"DATA-ADRESSE                  ", 0x50, 4},  {"DATA-SIZE                     ", 0x54, 4},
+        {"STACK-ADRESSE (r12-Register)  ", 0x58, 4},  {"STACK-SIZE                    ", 0x5C, 4},
+        {"ICON-ADRESSE (60x2B-Colorx60) ", 0x60, 4},  {"DATA-SEG (LD 2112 + LD 2113)  ", 0x64, 4},
+        {"DATA-SEG (LD 2114 + LD 2115)  ", 0x68, 4},  {"DATA-SEG (LD 2116 + LD 2117)  ", 0x6C, 4},
+        {"DATA-SEG (LD 2118 + LD 2119)  ", 0x70, 4},  {"DATA-SEG (LD 211A + LD 211B)  ", 0x74, 4},
+        {"DATA-SEG (LD 211C + LD 211D)  ", 0x78, 4},  {"DATA-SEG (LD 211E + LD 211F)  ", 0x7C, 4},
+        {"DATA-SEG (LD 2120 + LD 2121)  ", 0x80, 4},  {"DATA-SEG (LD 2122 + LD 2123)  ", 0x84, 4},
+        {"DATA-SEG (LD 2124 + LD 2125)  ", 0x88, 4},  {"DATA-SEG (LD 2126 + LD 2127)  ", 0x8C, 4},
+        {"DATA-SEG (LD 2128 + LD 2129)  ", 0x90, 4},  {"DATA-SEG (LD 212A + LD 212B)  ", 0x94, 4},
+        {"DATA-SEG (LD 212C + LD 212D)  ", 0x98, 4},  {"POSITION_TEXT_'ROCK'=EOF-3Byte", 0x9C, 4},
     }};
     return kFields;
 }
@@ -63,7 +47,8 @@ std::uint16_t ReadLe16(ByteView file, std::uint64_t offset) {
 
 SegmentPointers ReadSegmentPointers(ByteView file) {
     SegmentPointers p;
-    for (int k = 1; k <= kPointerRock; ++k) p.entry[static_cast<std::size_t>(k)] = ReadLe32(file, PointerFieldOffset(k));
+    for (int k = 1; k <= kPointerRock; ++k)
+        p.entry[static_cast<std::size_t>(k)] = ReadLe32(file, PointerFieldOffset(k));
     return p;
 }
 

@@ -46,8 +46,8 @@ inline constexpr int kFieldFirstPointer = 10;  // CODE-SIZE, SegmentPointers ent
 inline constexpr int kPointerCodeSize = 1;
 inline constexpr int kPointerDataOffset = 2;
 inline constexpr int kPointerIcon = 7;
-inline constexpr int kPointerFirstSegment = 8;   // DATA-SEG 1
-inline constexpr int kPointerLastSegment = 21;   // DATA-SEG 14
+inline constexpr int kPointerFirstSegment = 8;  // DATA-SEG 1
+inline constexpr int kPointerLastSegment = 21;  // DATA-SEG 14
 inline constexpr int kPointerRock = 22;
 inline constexpr std::uint32_t kPointerTableOffset = 0x48;
 
@@ -56,7 +56,9 @@ struct SegmentPointers {
 };
 
 // Header offset of pointer k (48h + 4(k - 1)).
-constexpr std::uint32_t PointerFieldOffset(int k) { return kPointerTableOffset + 4 * static_cast<std::uint32_t>(k - 1); }
+constexpr std::uint32_t PointerFieldOffset(int k) {
+    return kPointerTableOffset + 4 * static_cast<std::uint32_t>(k - 1);
+}
 
 // The first five bytes are 52h 4Bh 00h 00h 56h ("RK", two zeros, "V").
 bool HasRkpSignature(ByteView file);

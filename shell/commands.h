@@ -9,7 +9,6 @@
 
 namespace tessaly {
 
-
 // What a control reports with a command.
 enum class Notification {
     Clicked,
@@ -34,9 +33,9 @@ enum class ShellAction {
     Save,
     Compile,
     Quit,
-    Search,             // ends with the caret handling itself, and only for a query that is not blank
+    Search,  // ends with the caret handling itself, and only for a query that is not blank
     CommandList,
-    CommonEnding,       // caret to field FocusFieldId, focus to the editor
+    CommonEnding,  // caret to field FocusFieldId, focus to the editor
 };
 
 struct ShellState {

@@ -6,9 +6,9 @@ namespace tessaly {
 
 int CaretPixelWidth(EditingMode mode) {
     switch (mode) {
-    case EditingMode::Overwrite: return 10;
-    case EditingMode::Insert: return 0;
-    case EditingMode::InsertOnce: return 1;
+        case EditingMode::Overwrite: return 10;
+        case EditingMode::Insert: return 0;
+        case EditingMode::InsertOnce: return 1;
     }
     return 0;
 }

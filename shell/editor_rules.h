@@ -83,10 +83,10 @@ std::optional<Range> OnCharacter(EditorState& state, std::int64_t selectionEnd);
 struct FieldSnapshot {
     std::int64_t selectionStart = 0;
     std::int64_t selectionEnd = 0;
-    std::int64_t startLine = 0;       // 0-based line of selectionStart
-    std::int64_t caretLineStart = 0;  // first position of the caret's line
-    std::int64_t startLineLength = 0; // length of selectionStart's line, line break excluded
-    bool lineBreakAhead = false;      // the editor's text holds CR LF at selectionEnd
+    std::int64_t startLine = 0;        // 0-based line of selectionStart
+    std::int64_t caretLineStart = 0;   // first position of the caret's line
+    std::int64_t startLineLength = 0;  // length of selectionStart's line, line break excluded
+    bool lineBreakAhead = false;       // the editor's text holds CR LF at selectionEnd
 };
 
 struct CaretReport {

@@ -76,9 +76,11 @@ bool ImportIntoListing(std::string_view listing, PictureSlot slot, ByteView png,
     // are added or removed above them: only the compile says where bytes land.
     CompileResult edited = CompileSource(ApplyListingEdit(listing, result.edit));
     if (!edited.success || edited.image != expected) {
-        error = "The offset columns of the listing's data lines no longer match where their bytes compile "
-                "(lines added or removed above them?), so " + PictureDescription(slot) +
-                " would land in the wrong place. Compile the text, open the game again and repeat the import.";
+        error =
+            "The offset columns of the listing's data lines no longer match where their bytes compile "
+            "(lines added or removed above them?), so " +
+            PictureDescription(slot) +
+            " would land in the wrong place. Compile the text, open the game again and repeat the import.";
         return false;
     }
     result.game = std::move(edited.image);

@@ -37,9 +37,7 @@ std::vector<std::string_view> SplitSearchWords(std::string_view query) {
     }
 }
 
-std::string ListedLineEntry(std::uint64_t lineNumber, std::string_view line) {
-    return LineMessage(lineNumber, line);
-}
+std::string ListedLineEntry(std::uint64_t lineNumber, std::string_view line) { return LineMessage(lineNumber, line); }
 
 std::vector<std::string> SearchKeywords(std::string_view query, std::string_view sourceText) {
     std::vector<std::string> entries;
@@ -49,8 +47,8 @@ std::vector<std::string> SearchKeywords(std::string_view query, std::string_view
     for (std::string_view w : rawWords) words.push_back(UpperCp1252(w));
 
     // The longest word drives the scan: lines without it are skipped whole.
-    const auto longest = std::max_element(words.begin(), words.end(),
-                                          [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+    const auto longest = std::max_element(
+        words.begin(), words.end(), [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
     const std::string upper = UpperCp1252(sourceText);
     const std::string_view text(upper);
 

@@ -288,8 +288,7 @@ void EditorAssist::Flush() {
     }
     // A new small text is checked whole; in a large one the lines are checked as
     // they are edited and "Compile RKP" marks the rest.
-    if (large && newCount <= static_cast<std::size_t>(kMostLinesPatched))
-        CheckLines(0, newCount - 1);
+    if (large && newCount <= static_cast<std::size_t>(kMostLinesPatched)) CheckLines(0, newCount - 1);
     else if (!large && newLast >= oldFirst)
         CheckLines(static_cast<std::size_t>(oldFirst), static_cast<std::size_t>(newLast));
     regionsStale_ = true;
@@ -574,17 +573,17 @@ bool EditorAssist::OwnsKey(QWidget* widget, const QKeyEvent* key) const {
     if (widget == goToField_ || widget == chartFilter_ || widget == chartList_ || widget == regionList_) return true;
     if (widget == editor_ && editor_->isListActive()) {
         switch (key->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-        case Qt::Key_Home:
-        case Qt::Key_End:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Tab:
-        case Qt::Key_Escape: return true;
-        default: editor_->cancelList(); return false;
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+            case Qt::Key_Home:
+            case Qt::Key_End:
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Tab:
+            case Qt::Key_Escape: return true;
+            default: editor_->cancelList(); return false;
         }
     }
     return false;

@@ -13,27 +13,27 @@ int VirtualKey(int key) {
     if (key >= Qt::Key_0 && key <= Qt::Key_9) return key;
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 112 + (key - Qt::Key_F1);
     switch (key) {
-    case Qt::Key_Backspace: return kVkBack;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return kVkTab;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return kVkReturn;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    case Qt::Key_Escape: return kVkEscape;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return kVkEnd;
-    case Qt::Key_Home: return kVkHome;
-    case Qt::Key_Left: return kVkLeft;
-    case Qt::Key_Up: return kVkUp;
-    case Qt::Key_Right: return kVkRight;
-    case Qt::Key_Down: return kVkDown;
-    case Qt::Key_Insert: return kVkInsert;
-    case Qt::Key_Delete: return 46;
-    default: return 0;
+        case Qt::Key_Backspace: return kVkBack;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: return kVkTab;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return kVkReturn;
+        case Qt::Key_Shift: return 16;
+        case Qt::Key_Control: return 17;
+        case Qt::Key_Alt: return 18;
+        case Qt::Key_Escape: return kVkEscape;
+        case Qt::Key_Space: return 32;
+        case Qt::Key_PageUp: return 33;
+        case Qt::Key_PageDown: return 34;
+        case Qt::Key_End: return kVkEnd;
+        case Qt::Key_Home: return kVkHome;
+        case Qt::Key_Left: return kVkLeft;
+        case Qt::Key_Up: return kVkUp;
+        case Qt::Key_Right: return kVkRight;
+        case Qt::Key_Down: return kVkDown;
+        case Qt::Key_Insert: return kVkInsert;
+        case Qt::Key_Delete: return 46;
+        default: return 0;
     }
 }
 

@@ -89,9 +89,13 @@ QString Capitalised(const std::string& text) {
 
 }  // namespace
 
-ListingCommands::ListingCommands(QWidget* window, const Platform& platform, SourceEditor* editor,
-                                 MessageList* messages, std::function<void(ByteView game)> redrawPreviews)
-    : QObject(window), window_(window), platform_(platform), editor_(editor), messages_(messages),
+ListingCommands::ListingCommands(QWidget* window, const Platform& platform, SourceEditor* editor, MessageList* messages,
+                                 std::function<void(ByteView game)> redrawPreviews)
+    : QObject(window),
+      window_(window),
+      platform_(platform),
+      editor_(editor),
+      messages_(messages),
       redrawPreviews_(std::move(redrawPreviews)) {}
 
 void ListingCommands::AttachPreview(QWidget* preview, PictureSlot slot) {
@@ -126,26 +130,25 @@ bool ListingCommands::eventFilter(QObject* watched, QEvent* event) {
     if (!preview || !watched->property(kSlotProperty).isValid()) return false;
     const PictureSlot slot{watched->property(kSlotProperty).toInt()};
     switch (event->type()) {
-    case QEvent::ContextMenu:
-        PreviewMenu(slot, preview)->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
-        return true;
-    case QEvent::MouseButtonRelease:
-        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
-        if (!preview->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) return false;
-        ShowFullSize(slot);
-        return true;
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        if (!IsPictureDrop(watched, event)) return false;
-        drop->setDropAction(Qt::CopyAction);
-        drop->accept();
-        if (event->type() == QEvent::Drop) ImportPictureFile(slot, DraggedFile(drop->mimeData()));
-        return true;
-    }
-    default:
-        return false;
+        case QEvent::ContextMenu:
+            PreviewMenu(slot, preview)->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
+            if (!preview->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) return false;
+            ShowFullSize(slot);
+            return true;
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (!IsPictureDrop(watched, event)) return false;
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+            if (event->type() == QEvent::Drop) ImportPictureFile(slot, DraggedFile(drop->mimeData()));
+            return true;
+        }
+        default: return false;
     }
 }
 
@@ -175,9 +178,8 @@ void ListingCommands::ExportPicture(PictureSlot slot) {
     std::string error;
     if (!ListingPicture(editor_->SourceText(), slot, image, error) || !EncodePng(image, png, error) ||
         !WriteFileAtomically(QFile::encodeName(path).toStdString(), png, &error)) {
-        platform_.showMessageBox(Shown(path) + QStringLiteral(": ") + Utf8(error) +
-                                     QStringLiteral("\nNothing was written."),
-                                 kExportTitle);
+        platform_.showMessageBox(
+            Shown(path) + QStringLiteral(": ") + Utf8(error) + QStringLiteral("\nNothing was written."), kExportTitle);
     }
 }
 
@@ -236,7 +238,7 @@ void ListingCommands::ShowFullSize(PictureSlot slot) {
 
 void ListingCommands::CompareWith() {
     QString path;
-    if (!ChooseFile(FileDialogKind::Open, kCompareTitle, QString::fromLatin1(kOpenInitialName), 
+    if (!ChooseFile(FileDialogKind::Open, kCompareTitle, QString::fromLatin1(kOpenInitialName),
                     QString::fromLatin1(kOpenFilter), QString::fromLatin1(kDefaultExtension), path))
         return;
     CompareWithFile(path);

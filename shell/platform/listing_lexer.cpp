@@ -21,19 +21,19 @@ constexpr long kMostLinesAtOnce = 300;
 QColor ListingStyleColor(LineStyle style) {
     // Dark, saturated colours: every one stays readable on the yellow paper.
     switch (style) {
-    case LineStyle::Default: return Qt::black;
-    case LineStyle::Offset: return QColor(110, 110, 110);
-    case LineStyle::LabelDefinition: return QColor(160, 0, 120);
-    case LineStyle::Mnemonic: return QColor(0, 0, 170);
-    case LineStyle::Register: return QColor(0, 110, 0);
-    case LineStyle::Immediate: return QColor(170, 60, 0);
-    case LineStyle::BranchReference: return QColor(150, 0, 150);
-    case LineStyle::WordColumn: return QColor(90, 90, 90);
-    case LineStyle::DataMarker: return QColor(0, 100, 130);
-    case LineStyle::DataBytes: return QColor(70, 70, 70);
-    case LineStyle::Address: return QColor(140, 80, 0);
-    case LineStyle::FieldName: return QColor(0, 80, 160);
-    case LineStyle::Ignored: return QColor(120, 120, 120);
+        case LineStyle::Default: return Qt::black;
+        case LineStyle::Offset: return QColor(110, 110, 110);
+        case LineStyle::LabelDefinition: return QColor(160, 0, 120);
+        case LineStyle::Mnemonic: return QColor(0, 0, 170);
+        case LineStyle::Register: return QColor(0, 110, 0);
+        case LineStyle::Immediate: return QColor(170, 60, 0);
+        case LineStyle::BranchReference: return QColor(150, 0, 150);
+        case LineStyle::WordColumn: return QColor(90, 90, 90);
+        case LineStyle::DataMarker: return QColor(0, 100, 130);
+        case LineStyle::DataBytes: return QColor(70, 70, 70);
+        case LineStyle::Address: return QColor(140, 80, 0);
+        case LineStyle::FieldName: return QColor(0, 80, 160);
+        case LineStyle::Ignored: return QColor(120, 120, 120);
     }
     return Qt::black;
 }

@@ -45,7 +45,7 @@ namespace {
 QFont WindowFont(int pointSize) {
     const QString family = QString::fromLatin1(kWindowFontFamily);
     QFont font = QFontDatabase::families().contains(family) ? QFont(family)
-                                                             : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+                                                            : QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSize(pointSize);
     font.setStyleHint(QFont::TypeWriter);
     return font;
@@ -53,7 +53,8 @@ QFont WindowFont(int pointSize) {
 
 DialogBaseUnits BaseUnitsOf(const QFont& font) {
     const QFontMetrics metrics(font);
-    const int alphabet = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int alphabet =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     return {(alphabet / 26 + 1) / 2, metrics.height()};
 }
 
@@ -71,7 +72,9 @@ QString DraggedFile(const QMimeData* mime) {
     return url.isLocalFile() ? url.toLocalFile() : QString();
 }
 
-std::filesystem::path FilePath(const QString& path) { return std::filesystem::path(QFile::encodeName(path).toStdString()); }
+std::filesystem::path FilePath(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
 
 }  // namespace
 
@@ -128,14 +131,15 @@ MainWindow::MainWindow(Platform platform, QWidget* parent)
                      [this](int count) { editor_->InsertBlanks(count); },
                      [this](EditingMode mode) { editor_->ShowCaretShape(mode); }};
     // The line break test reads the editor's text, whichever field has the caret.
-    searchAccess_ = {searchField_,
-                     [this] { return searchField_->Snapshot(editor_->LineBreakAt(searchField_->SelectionEndPosition())); },
-                     [this](std::int64_t start, std::int64_t end) { searchField_->SelectRange(start, end); },
-                     [this](std::int64_t position) { searchField_->PlaceCaret(position); },
-                     [this](int count) { searchField_->InsertBlanks(count); },
-                     [this](EditingMode mode) { searchField_->ShowCaretShape(mode); }};
-    listingCommands_ = new ListingCommands(this, platform_, editor_, messageList_,
-                                           [this](ByteView game) { RedrawPreviews(game); });
+    searchAccess_ = {
+        searchField_,
+        [this] { return searchField_->Snapshot(editor_->LineBreakAt(searchField_->SelectionEndPosition())); },
+        [this](std::int64_t start, std::int64_t end) { searchField_->SelectRange(start, end); },
+        [this](std::int64_t position) { searchField_->PlaceCaret(position); },
+        [this](int count) { searchField_->InsertBlanks(count); },
+        [this](EditingMode mode) { searchField_->ShowCaretShape(mode); }};
+    listingCommands_ =
+        new ListingCommands(this, platform_, editor_, messageList_, [this](ByteView game) { RedrawPreviews(game); });
     assist_ = new EditorAssist(this, editor_, messageList_);
     connect(assist_, &EditorAssist::layoutChanged, this, &MainWindow::LayoutControls);
     assist_->extendContextMenu = [this](QMenu* menu) { listingCommands_->AddEditorActions(menu); };
@@ -155,53 +159,55 @@ void MainWindow::CreateControls() {
         QWidget* control = nullptr;
         const QString text = Latin1(row.text);
         switch (row.kind) {
-        case ControlKind::LineField:
-            if (row.id == kSearchFieldId) {
-                searchField_ = new SearchField(this);
-                control = searchField_;
-                connect(searchField_, &SearchField::focusReceived, this,
-                        [this] { OnCommand(kSearchFieldId, kNotifySetFocus); });
-                connect(searchField_, &QLineEdit::textChanged, this,
-                        [this] { OnCommand(kSearchFieldId, kNotifyUpdate); });
-                connect(searchField_, &QLineEdit::cursorPositionChanged, this, [this] { ScheduleTick(); });
-                connect(searchField_, &QLineEdit::selectionChanged, this, [this] { ScheduleTick(); });
-            } else {
-                focusSink_ = new QLineEdit(text, this);
-                control = focusSink_;
+            case ControlKind::LineField:
+                if (row.id == kSearchFieldId) {
+                    searchField_ = new SearchField(this);
+                    control = searchField_;
+                    connect(searchField_, &SearchField::focusReceived, this,
+                            [this] { OnCommand(kSearchFieldId, kNotifySetFocus); });
+                    connect(searchField_, &QLineEdit::textChanged, this,
+                            [this] { OnCommand(kSearchFieldId, kNotifyUpdate); });
+                    connect(searchField_, &QLineEdit::cursorPositionChanged, this, [this] { ScheduleTick(); });
+                    connect(searchField_, &QLineEdit::selectionChanged, this, [this] { ScheduleTick(); });
+                } else {
+                    focusSink_ = new QLineEdit(text, this);
+                    control = focusSink_;
+                }
+                break;
+            case ControlKind::MultiLineField:
+                editor_ = new SourceEditor(this);
+                editor_->ApplyFont(font());
+                control = editor_;
+                connect(editor_, &SourceEditor::focusReceived, this,
+                        [this] { OnCommand(kSourceEditorId, kNotifySetFocus); });
+                connect(editor_, &SourceEditor::textChanged, this,
+                        [this] { OnCommand(kSourceEditorId, kNotifyUpdate); });
+                connect(editor_, &SourceEditor::cursorPositionChanged, this, [this] { ScheduleTick(); });
+                connect(editor_, &SourceEditor::selectionChanged, this, [this] { ScheduleTick(); });
+                break;
+            case ControlKind::PushButton: {
+                auto* button = new QPushButton(text, this);
+                button->setAutoDefault(false);
+                const int id = row.id;
+                connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id, kNotifyClicked); });
+                control = button;
+                break;
             }
-            break;
-        case ControlKind::MultiLineField:
-            editor_ = new SourceEditor(this);
-            editor_->ApplyFont(font());
-            control = editor_;
-            connect(editor_, &SourceEditor::focusReceived, this, [this] { OnCommand(kSourceEditorId, kNotifySetFocus); });
-            connect(editor_, &SourceEditor::textChanged, this, [this] { OnCommand(kSourceEditorId, kNotifyUpdate); });
-            connect(editor_, &SourceEditor::cursorPositionChanged, this, [this] { ScheduleTick(); });
-            connect(editor_, &SourceEditor::selectionChanged, this, [this] { ScheduleTick(); });
-            break;
-        case ControlKind::PushButton: {
-            auto* button = new QPushButton(text, this);
-            button->setAutoDefault(false);
-            const int id = row.id;
-            connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id, kNotifyClicked); });
-            control = button;
-            break;
-        }
-        case ControlKind::StaticText: {
-            auto* label = new QLabel(text, this);
-            label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            (row.id == kLineLabelId ? lineLabel_ : columnLabel_) = label;
-            control = label;
-            break;
-        }
-        case ControlKind::List:
-            messageList_ = new MessageList(this);
-            control = messageList_;
-            connect(messageList_, &MessageList::entryDoubleClicked, this, [this] {
-                JumpToListedLine();
-                OnCommand(kMessageListId, kNotifyDoubleClicked);
-            });
-            break;
+            case ControlKind::StaticText: {
+                auto* label = new QLabel(text, this);
+                label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+                (row.id == kLineLabelId ? lineLabel_ : columnLabel_) = label;
+                control = label;
+                break;
+            }
+            case ControlKind::List:
+                messageList_ = new MessageList(this);
+                control = messageList_;
+                connect(messageList_, &MessageList::entryDoubleClicked, this, [this] {
+                    JumpToListedLine();
+                    OnCommand(kMessageListId, kNotifyDoubleClicked);
+                });
+                break;
         }
         control->setObjectName(QString::number(row.id));
         control->setProperty("id", row.id);
@@ -351,16 +357,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-        break;
-    default:
-        return false;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel: break;
+        default: return false;
     }
     if (!event->spontaneous()) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
@@ -421,26 +425,25 @@ void MainWindow::RefreshCaret() { CaretField().showCaretShape(editing_.CaretWidt
 void MainWindow::OnCommand(int id, Notification notification) {
     for (const ShellAction action : HandleCommand(shell_, id, notification)) {
         switch (action) {
-        case ShellAction::RefreshSourceText:
-            break;  // the source text is read from the editor's own buffer
-        case ShellAction::TakeFocus: TakeFocus(); break;
-        case ShellAction::Open: OpenCommand(); break;
-        case ShellAction::Save: SaveSource(); break;
-        case ShellAction::Compile: CompileSource(); break;
-        case ShellAction::Quit:
-            if (closing_) break;
-            if (MayDiscardChanges()) {
-                discardConfirmed_ = true;
-                close();
-            } else {
-                // Back to the editor as it was: text, caret, selection and mode.
-                shell_.QuitRequested = false;
-                CommonEnding();
-            }
-            break;
-        case ShellAction::Search: SearchKeywords(); break;
-        case ShellAction::CommandList: ShowCommandList(); break;
-        case ShellAction::CommonEnding: CommonEnding(); break;
+            case ShellAction::RefreshSourceText: break;  // the source text is read from the editor's own buffer
+            case ShellAction::TakeFocus: TakeFocus(); break;
+            case ShellAction::Open: OpenCommand(); break;
+            case ShellAction::Save: SaveSource(); break;
+            case ShellAction::Compile: CompileSource(); break;
+            case ShellAction::Quit:
+                if (closing_) break;
+                if (MayDiscardChanges()) {
+                    discardConfirmed_ = true;
+                    close();
+                } else {
+                    // Back to the editor as it was: text, caret, selection and mode.
+                    shell_.QuitRequested = false;
+                    CommonEnding();
+                }
+                break;
+            case ShellAction::Search: SearchKeywords(); break;
+            case ShellAction::CommandList: ShowCommandList(); break;
+            case ShellAction::CommonEnding: CommonEnding(); break;
         }
     }
 }
@@ -501,18 +504,15 @@ void MainWindow::OpenFile(const QString& path) {
     const ListingObserver observer = PreviewObserver();
     const OpenedFile opened = OpenForEditor(FilePath(chosenFileName_), &observer);
     switch (opened.status) {
-    case OpenStatus::Missing:
-        platform_.showMessageBox(Latin1(kMissingFileText), Latin1(kMissingFileTitle));
-        return;
-    case OpenStatus::Unreadable:
-        platform_.showMessageBox(QString::fromLocal8Bit(opened.error), Latin1(kFailureTitle));
-        return;
-    case OpenStatus::Game:
-        // A game without an icon shows none, not the icon of the game before.
-        if (PreviewPicture* icon = Preview(kIconPreviewId); icon && !iconSeen_) icon->hide();
-        break;
-    case OpenStatus::Text:
-        break;
+        case OpenStatus::Missing: platform_.showMessageBox(Latin1(kMissingFileText), Latin1(kMissingFileTitle)); return;
+        case OpenStatus::Unreadable:
+            platform_.showMessageBox(QString::fromLocal8Bit(opened.error), Latin1(kFailureTitle));
+            return;
+        case OpenStatus::Game:
+            // A game without an icon shows none, not the icon of the game before.
+            if (PreviewPicture* icon = Preview(kIconPreviewId); icon && !iconSeen_) icon->hide();
+            break;
+        case OpenStatus::Text: break;
     }
     editor_->SetSourceText(opened.text);
 }
@@ -534,8 +534,7 @@ void MainWindow::SaveSource() {
     if (!SaveSourceText(FilePath(chosenFileName_), editor_->SourceText(), &error))
         platform_.showMessageBox(chosenFileName_ + QStringLiteral(": ") + QString::fromLocal8Bit(error),
                                  Latin1(kFailureTitle));
-    else
-        editor_->MarkSaved();
+    else editor_->MarkSaved();
 }
 
 void MainWindow::CompileSource() {

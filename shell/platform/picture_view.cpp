@@ -57,7 +57,8 @@ void PictureCanvas::paintEvent(QPaintEvent*) {
 }
 
 PictureView::PictureView(QWidget* parent)
-    : QWidget(parent, Qt::Window), canvas_(new PictureCanvas(this)),
+    : QWidget(parent, Qt::Window),
+      canvas_(new PictureCanvas(this)),
       zoom1_(new QPushButton(QStringLiteral("1\u00D7"), this)),
       zoom2_(new QPushButton(QStringLiteral("2\u00D7"), this)) {
     setObjectName(QStringLiteral("pictureView"));

@@ -15,8 +15,8 @@ enum class FileDialogKind { Open, Save };
 
 struct FileDialogRequest {
     FileDialogKind kind = FileDialogKind::Open;
-    QString title;             // empty: the platform's own title
-    QString fileName;          // in: the initial name or mask; out: the chosen full path
+    QString title;     // empty: the platform's own title
+    QString fileName;  // in: the initial name or mask; out: the chosen full path
     QString initialFolder;
     QString filter;            // "label|pattern|label|pattern..."
     QString defaultExtension;  // without the dot

@@ -38,9 +38,7 @@ SearchField::SearchField(QWidget* parent) : QLineEdit(parent), caretStyle_(new C
 
 SearchField::~SearchField() = default;
 
-std::int64_t SearchField::SelectionEndPosition() const {
-    return hasSelectedText() ? selectionEnd() : cursorPosition();
-}
+std::int64_t SearchField::SelectionEndPosition() const { return hasSelectedText() ? selectionEnd() : cursorPosition(); }
 
 FieldSnapshot SearchField::Snapshot(bool lineBreakAhead) const {
     FieldSnapshot field;

@@ -267,7 +267,8 @@ FieldSnapshot SourceEditor::Snapshot() const {
     field.selectionStart = CharacterIndex(start);
     field.selectionEnd = CharacterIndex(end);
     field.startLine = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(start));
-    const long caretLine = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(SendScintilla(SCI_GETCURRENTPOS)));
+    const long caretLine =
+        SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(SendScintilla(SCI_GETCURRENTPOS)));
     field.caretLineStart = CharacterIndex(SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(caretLine)));
     field.startLineLength =
         CharacterIndex(SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(field.startLine))) -
@@ -326,7 +327,8 @@ QRect SourceEditor::CharacterRect(std::int64_t position) const {
 
 std::int64_t SourceEditor::PositionAtPoint(const QPoint& global) const {
     const QPoint p = viewport()->mapFromGlobal(global);
-    const long at = SendScintilla(SCI_POSITIONFROMPOINTCLOSE, static_cast<unsigned long>(p.x()), static_cast<long>(p.y()));
+    const long at =
+        SendScintilla(SCI_POSITIONFROMPOINTCLOSE, static_cast<unsigned long>(p.x()), static_cast<long>(p.y()));
     return at < 0 ? -1 : CharacterIndex(at);
 }
 
@@ -364,28 +366,28 @@ void SourceEditor::TypeText(const QString& text) {
 void SourceEditor::keyPressEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     switch (event->key()) {
-    case Qt::Key_Insert:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        // Mode switching and Tab belong to the key filter; the editor's own
-        // overtype and indentation stay off.
-        event->accept();
-        return;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        // Vertical movement starts from where the caret is, not from a column
-        // remembered by the editor.
-        SendScintilla(SCI_CHOOSECARETX);
-        QsciScintilla::keyPressEvent(event);
-        SendScintilla(SCI_CHOOSECARETX);
-        return;
-    default:
-        break;
+        case Qt::Key_Insert:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            // Mode switching and Tab belong to the key filter; the editor's own
+            // overtype and indentation stay off.
+            event->accept();
+            return;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            // Vertical movement starts from where the caret is, not from a column
+            // remembered by the editor.
+            SendScintilla(SCI_CHOOSECARETX);
+            QsciScintilla::keyPressEvent(event);
+            SendScintilla(SCI_CHOOSECARETX);
+            return;
+        default: break;
     }
     const QString text = event->text();
-    const bool printable = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
+    const bool printable =
+        !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
     if (printable && !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
         TypeText(text);
         event->accept();

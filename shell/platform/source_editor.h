@@ -42,14 +42,14 @@ public:
     bool LineBreakAt(std::int64_t position) const;  // CR LF at position, position + 1
     FieldSnapshot Snapshot() const;
     void SelectRange(std::int64_t start, std::int64_t end);  // clamped to the text
-    void PlaceCaret(std::int64_t position);                   // clamped to the text
+    void PlaceCaret(std::int64_t position);                  // clamped to the text
     void ScrollCaretIntoView();
     // For assistive tools, in the same character positions.
     std::int64_t CaretPosition() const;
     QString TextBetween(std::int64_t start, std::int64_t end) const;
-    std::int64_t LineStartAt(std::int64_t position) const;  // first position of the line holding position
-    std::int64_t LineEndAt(std::int64_t position) const;    // after the line's break, or the text's end
-    QRect CharacterRect(std::int64_t position) const;       // in global coordinates
+    std::int64_t LineStartAt(std::int64_t position) const;     // first position of the line holding position
+    std::int64_t LineEndAt(std::int64_t position) const;       // after the line's break, or the text's end
+    QRect CharacterRect(std::int64_t position) const;          // in global coordinates
     std::int64_t PositionAtPoint(const QPoint& global) const;  // -1 outside the text
     // Replaces start .. end with text (single-byte) as one undoable edit; the
     // caret and the view stay where they were.
@@ -69,7 +69,6 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     QByteArray fromMimeData(const QMimeData* source, bool& rectangular) const override;
-
 
 private:
     void TypeText(const QString& text);

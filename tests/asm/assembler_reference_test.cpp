@@ -85,9 +85,9 @@ Outcome Literal(const string& line, int lineNumber) {
     if (k == 0) return out;
     out.recognised = true;
     const int s = InStr(p + 1, line, " ");
-    static const std::vector<string> branches = {"BR",   "BZ",   "BNZ",  "BGE",  "BLT",  "BGT",  "BLE",
-                                                 "BC",   "BNC",  "BOV",  "BNOV", "AGN0", "AGN1", "AGN2",
-                                                 "AGN3", "CALL", "NOP",  "RET",  "RETI"};
+    static const std::vector<string> branches = {"BR",   "BZ",   "BNZ", "BGE",  "BLT",  "BGT",  "BLE",
+                                                 "BC",   "BNC",  "BOV", "BNOV", "AGN0", "AGN1", "AGN2",
+                                                 "AGN3", "CALL", "NOP", "RET",  "RETI"};
     if (std::find(branches.begin(), branches.end(), m) != branches.end()) {
         unsigned w = tessaly::CommandIndexHighByte(k) * 256u;
         if (m == "RETI") w += 2;
@@ -135,7 +135,10 @@ Outcome Literal(const string& line, int lineNumber) {
     }
     char tag[16];
     std::snprintf(tag, sizeof tag, "Li:%06d", lineNumber);
-    out.message = string(tag) + " Fehler: Ung\xFC" "ltiger Befehl #" + m + "#" + first + "#" + second + "#";
+    out.message = string(tag) +
+                  " Fehler: Ung\xFC"
+                  "ltiger Befehl #" +
+                  m + "#" + first + "#" + second + "#";
     return out;
 }
 
@@ -173,7 +176,8 @@ TEST(AssemblerReference, EveryListedTextGivesItsLowestWord) {
 
 string RandomCase(string s, std::mt19937& rng) {
     for (char& c : s)
-        if (rng() % 3 == 0) c = static_cast<char>(std::islower(static_cast<unsigned char>(c)) ? std::toupper(c) : std::tolower(c));
+        if (rng() % 3 == 0)
+            c = static_cast<char>(std::islower(static_cast<unsigned char>(c)) ? std::toupper(c) : std::tolower(c));
     return s;
 }
 
@@ -183,13 +187,15 @@ std::vector<string> GeneratedLines(std::size_t count) {
     std::mt19937 rng(20261212);
     const auto& t = tessaly::Opcodes();
     const std::vector<string> fragments = {
-        "r0",  "r1",  "r10", "r15", "r16", "r0.e", "r1.e", "r14.e", "+0",   "-8",   "+7",   "#00H", "#FFH", "#0AH",
-        "#0A", "<<05", ">>15", "[1]", "[-4]", "1",   "2",    "-2",   "%fmode", "%timer0", "c10_Error", "c30_Error",
-        "LB:", "LB:0012", "(+0002)", "00",  "15",  "",   "x",   "R",    ",",    "  ",   "\t",   "\xE9", "&H8001"};
+        "r0", "r1",   "r10",    "r15",     "r16",       "r0.e",      "r1.e", "r14.e",   "+0",      "-8",
+        "+7", "#00H", "#FFH",   "#0AH",    "#0A",       "<<05",      ">>15", "[1]",     "[-4]",    "1",
+        "2",  "-2",   "%fmode", "%timer0", "c10_Error", "c30_Error", "LB:",  "LB:0012", "(+0002)", "00",
+        "15", "",     "x",      "R",       ",",         "  ",        "\t",   "\xE9",    "&H8001"};
     std::vector<string> lines;
     while (lines.size() < count) {
-        string text(tessaly::SortedOpcodes(t, static_cast<int>(rng() % static_cast<unsigned>(tessaly::SortedOpcodeCount(t))))
-                        .substr(0, 26));
+        string text(
+            tessaly::SortedOpcodes(t, static_cast<int>(rng() % static_cast<unsigned>(tessaly::SortedOpcodeCount(t))))
+                .substr(0, 26));
         while (!text.empty() && text.back() == ' ') text.pop_back();
         string mnemonic = text.substr(0, text.find(' '));
         string operands = text.size() > 8 ? text.substr(8) : "";
@@ -203,7 +209,8 @@ std::vector<string> GeneratedLines(std::size_t count) {
                 break;
             }
             case 3: {  // random operands for a real mnemonic
-                string o = fragments[rng() % fragments.size()] + (rng() % 2 ? "," : "") + fragments[rng() % fragments.size()];
+                string o =
+                    fragments[rng() % fragments.size()] + (rng() % 2 ? "," : "") + fragments[rng() % fragments.size()];
                 if (rng() % 3 == 0) o += "," + fragments[rng() % fragments.size()];
                 lines.push_back(string(rng() % 3, ' ') + RandomCase(mnemonic, rng) + (rng() % 5 ? " " : "\t") + o);
                 break;
@@ -243,12 +250,37 @@ TEST(AssemblerReference, FastLookupAgreesWithLiteralRuleOnGeneratedLines) {
 }
 
 TEST(AssemblerReference, EdgeLinesAgreeWithLiteralRule) {
-    const std::vector<string> lines = {
-        "CALL",     " CALL",     "CALL r",    " CALL r 5",  " CALL r5 ",  " CALL LB:", "LB: BR",   " BR LB:1",
-        " BR LB:ABCDEF", "x:ab BR LB:", " NOP LB:X", ",ADD",   "ADD ,",     "ADD ,,",     " ADD r0,",  " ADD ,r0",
-        "ADD r0,r1,r2", " RETI RET", " RET RETI", " ST r0,r0,[-1]", " ST\tr0,r0", "\tADD r0,r1", "\tADD\tr0,r1",
-        " ADD.E r0.e,r2.e", " MOV r15,%TIMER0", " MOVL %FMODE,#abH", " BITC c10_error,#0a", " SHLA.e r0.e,<<00 ",
-        " ROUND.e r0.e,r0.e0.e", " ADDC.e  r14.e,r15.e14.e", "NOP   (->ILLEGALER COMMAND!!) "};
+    const std::vector<string> lines = {"CALL",
+                                       " CALL",
+                                       "CALL r",
+                                       " CALL r 5",
+                                       " CALL r5 ",
+                                       " CALL LB:",
+                                       "LB: BR",
+                                       " BR LB:1",
+                                       " BR LB:ABCDEF",
+                                       "x:ab BR LB:",
+                                       " NOP LB:X",
+                                       ",ADD",
+                                       "ADD ,",
+                                       "ADD ,,",
+                                       " ADD r0,",
+                                       " ADD ,r0",
+                                       "ADD r0,r1,r2",
+                                       " RETI RET",
+                                       " RET RETI",
+                                       " ST r0,r0,[-1]",
+                                       " ST\tr0,r0",
+                                       "\tADD r0,r1",
+                                       "\tADD\tr0,r1",
+                                       " ADD.E r0.e,r2.e",
+                                       " MOV r15,%TIMER0",
+                                       " MOVL %FMODE,#abH",
+                                       " BITC c10_error,#0a",
+                                       " SHLA.e r0.e,<<00 ",
+                                       " ROUND.e r0.e,r0.e0.e",
+                                       " ADDC.e  r14.e,r15.e14.e",
+                                       "NOP   (->ILLEGALER COMMAND!!) "};
     int n = 0;
     for (const string& text : lines) {
         ++n;

@@ -70,41 +70,33 @@ TEST_P(OneLine, AssemblesAsExpected) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, OneLine, ::testing::Values(
-    // operand-less and register calls
-    LineCase{"NOP", {0xCF00}, ""},
-    LineCase{"    NOP", {0xCF00}, ""},
-    LineCase{" RET", {0xBF01}, ""},
-    LineCase{" RETI", {0xBF02}, ""},
-    LineCase{" CALL    r12", {0xA7C0}, ""},
-    LineCase{" CALL r5", {0xA750}, ""},
-    LineCase{"NOP   (->ILLEGALER COMMAND!!) ", {0xCF00}, ""},
-    // table lookup
-    LineCase{"ADD r0,r1", {0x8001}, ""},
-    LineCase{"        ADD     r0,r1", {0x8001}, ""},
-    LineCase{" add r0,r1", {0x8001}, ""},
-    LineCase{" Add R1,R10", {0x801A}, ""},
-    LineCase{" ADD r1,r1", {0x8011}, ""},
-    LineCase{" ADD     r0.e,r0.e", {0x9000}, ""},  // the first entry of the next block is a candidate
-    LineCase{" SHLA.e  r0.e,<<00", {0xB400}, ""},  // a shared text gives the lowest word
-    LineCase{" CALL    r0", {0xA700}, ""},
-    LineCase{" MOV     r15,%timer0", {0xB97F}, ""},
-    LineCase{" BITC    c10_Error,#0A", {0xACAA}, ""},
-    LineCase{" LD      r0,r0,[-4]", {0x7400}, ""},
-    LineCase{" ADD r0,r1 ; a comment after a blank", {0x8001}, ""},
-    LineCase{"00000160 = 0000A0] =0000]        ADD     r0,r1                  &H8001   ", {0x8001}, ""},
-    // not recognised: skipped without a message
-    LineCase{" ADD\tr0,r1", {}, ""},
-    LineCase{"; a comment line", {}, ""},
-    LineCase{"", {}, ""},
-    LineCase{" ADDX r0,r1", {}, ""},
-    // invalid
-    LineCase{" ADD r0, r1", {}, "Fehler: " + kUngueltig + "ADD# r0,#, #"},
-    LineCase{" ADD r0 ,r1", {}, "Fehler: " + kUngueltig + "ADD# r0 ,#,r1#"},
-    LineCase{" ADD r0", {}, "Fehler: " + kUngueltig + "ADD# r0##"},
-    LineCase{" ADD r0,r16", {}, "Fehler: " + kUngueltig + "ADD# r0,#,r16#"},
-    LineCase{" xor.e r9.e,r9.e", {}, "Fehler: " + kUngueltig + "XOR.E# r9.e,#,r9.e#"}),
-                         [](const auto& info) { return "Row" + std::to_string(info.index) + "_" + RowNameFromText(info.param.line); });
+INSTANTIATE_TEST_SUITE_P(
+    Lines, OneLine,
+    ::testing::Values(
+        // operand-less and register calls
+        LineCase{"NOP", {0xCF00}, ""}, LineCase{"    NOP", {0xCF00}, ""}, LineCase{" RET", {0xBF01}, ""},
+        LineCase{" RETI", {0xBF02}, ""}, LineCase{" CALL    r12", {0xA7C0}, ""}, LineCase{" CALL r5", {0xA750}, ""},
+        LineCase{"NOP   (->ILLEGALER COMMAND!!) ", {0xCF00}, ""},
+        // table lookup
+        LineCase{"ADD r0,r1", {0x8001}, ""}, LineCase{"        ADD     r0,r1", {0x8001}, ""},
+        LineCase{" add r0,r1", {0x8001}, ""}, LineCase{" Add R1,R10", {0x801A}, ""},
+        LineCase{" ADD r1,r1", {0x8011}, ""},
+        LineCase{" ADD     r0.e,r0.e", {0x9000}, ""},  // the first entry of the next block is a candidate
+        LineCase{" SHLA.e  r0.e,<<00", {0xB400}, ""},  // a shared text gives the lowest word
+        LineCase{" CALL    r0", {0xA700}, ""}, LineCase{" MOV     r15,%timer0", {0xB97F}, ""},
+        LineCase{" BITC    c10_Error,#0A", {0xACAA}, ""}, LineCase{" LD      r0,r0,[-4]", {0x7400}, ""},
+        LineCase{" ADD r0,r1 ; a comment after a blank", {0x8001}, ""},
+        LineCase{"00000160 = 0000A0] =0000]        ADD     r0,r1                  &H8001   ", {0x8001}, ""},
+        // not recognised: skipped without a message
+        LineCase{" ADD\tr0,r1", {}, ""}, LineCase{"; a comment line", {}, ""}, LineCase{"", {}, ""},
+        LineCase{" ADDX r0,r1", {}, ""},
+        // invalid
+        LineCase{" ADD r0, r1", {}, "Fehler: " + kUngueltig + "ADD# r0,#, #"},
+        LineCase{" ADD r0 ,r1", {}, "Fehler: " + kUngueltig + "ADD# r0 ,#,r1#"},
+        LineCase{" ADD r0", {}, "Fehler: " + kUngueltig + "ADD# r0##"},
+        LineCase{" ADD r0,r16", {}, "Fehler: " + kUngueltig + "ADD# r0,#,r16#"},
+        LineCase{" xor.e r9.e,r9.e", {}, "Fehler: " + kUngueltig + "XOR.E# r9.e,#,r9.e#"}),
+    [](const auto& info) { return "Row" + std::to_string(info.index) + "_" + RowNameFromText(info.param.line); });
 
 TEST(Compile, WorkedExampleFixesOffsetsAndSizes) {
     tessaly::CompileResult r = tessaly::CompileSource(Source({
@@ -154,16 +146,17 @@ TEST_P(BranchRange, ChecksTheDistance) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ranges, BranchRange, ::testing::Values(
-    RangeCase{"BR", -2048, ""}, RangeCase{"CALL", -2048, ""}, RangeCase{"BR", 2047, ""},
-    RangeCase{"BR", -2049, " Label:TARG(-2049) ADRESSFEHLER! MAX: +2047/-2048"},
-    RangeCase{"CALL", 2048, " Label:TARG(+2048) ADRESSFEHLER! MAX: +2047/-2048"},
-    RangeCase{"BZ", 127, ""}, RangeCase{"BNC", -128, ""},
-    RangeCase{"BZ", 128, " Label:TARG(+0128) ADRESSFEHLER! MAX: +127/-128"},
-    RangeCase{"BGE", -129, " Label:TARG(-0129) ADRESSFEHLER! MAX: +127/-128"},
-    RangeCase{"AGN0", 0, ""}, RangeCase{"AGN1", -255, ""},
-    RangeCase{"AGN2", -256, " Label:TARG(-0256) ADRESSFEHLER! MAX: +0/-255"},
-    RangeCase{"AGN3", 1, " Label:TARG(+0001) ADRESSFEHLER! MAX: +0/-255"}),
+INSTANTIATE_TEST_SUITE_P(Ranges, BranchRange,
+                         ::testing::Values(RangeCase{"BR", -2048, ""}, RangeCase{"CALL", -2048, ""},
+                                           RangeCase{"BR", 2047, ""},
+                                           RangeCase{"BR", -2049, " Label:TARG(-2049) ADRESSFEHLER! MAX: +2047/-2048"},
+                                           RangeCase{"CALL", 2048, " Label:TARG(+2048) ADRESSFEHLER! MAX: +2047/-2048"},
+                                           RangeCase{"BZ", 127, ""}, RangeCase{"BNC", -128, ""},
+                                           RangeCase{"BZ", 128, " Label:TARG(+0128) ADRESSFEHLER! MAX: +127/-128"},
+                                           RangeCase{"BGE", -129, " Label:TARG(-0129) ADRESSFEHLER! MAX: +127/-128"},
+                                           RangeCase{"AGN0", 0, ""}, RangeCase{"AGN1", -255, ""},
+                                           RangeCase{"AGN2", -256, " Label:TARG(-0256) ADRESSFEHLER! MAX: +0/-255"},
+                                           RangeCase{"AGN3", 1, " Label:TARG(+0001) ADRESSFEHLER! MAX: +0/-255"}),
                          [](const auto& info) {
                              const int d = info.param.distance;
                              return info.param.branch + (d < 0 ? "Back" : "Ahead") + std::to_string(d < 0 ? -d : d);
@@ -268,9 +261,9 @@ TEST(Compile, SourceWithoutCodeGetsEmptyCodeFields) {
 TEST(Compile, DataLines) {
     tessaly::CompileResult r = tessaly::CompileSource(Source({
         " NOP",
-        "x DATA] odd digits &H123",        // 12 03
-        "x data] lower case, no amp-H",    // carries nothing
-        "x DATA] ADR:0064H &H  AB  ",      // stores its own offset at 64h, then AB
+        "x DATA] odd digits &H123",      // 12 03
+        "x data] lower case, no amp-H",  // carries nothing
+        "x DATA] ADR:0064H &H  AB  ",    // stores its own offset at 64h, then AB
     }));
     ASSERT_TRUE(r.success);
     ASSERT_GE(r.image.size(), 166u);

@@ -46,28 +46,31 @@ TEST_P(LineColours, SpansCoverTheLineInOrder) {
     EXPECT_EQ(at, GetParam().line.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, LineColours, ::testing::Values(
-    StyleCase{"ListedCodeLine", "00000162 = 0000A2] =0001]        ADD     r0,r1                  &H8001   ",
-              "[Offset:00000162 = 0000A2] =0001]][Mnemonic:ADD][Register:r0][Register:r1][Word:&H8001]"},
-    StyleCase{"LabelAndBranch", "00000160 = 0000A0] =0000] L:0000 BZ      LB:0002 (+0002)        &H4002   ",
-              "[Offset:00000160 = 0000A0] =0000]][Label:L:0000][Mnemonic:BZ][Branch target:LB:0002]"
-              "[Ignored text:(+0002)][Word:&H4002]"},
-    StyleCase{"HeaderLine", "00000060 = 00003C] =DATA]        SCREEN-WIDTH  (0140H = 320)    &H4001   ",
-              "[Offset:00000060 = 00003C] =][DATA]:DATA]][Field name:SCREEN-WIDTH  (0140H = 320)][Data bytes:&H4001]"},
-    StyleCase{"DataLineWithAdr", "00000202 = 0000CA] =DATA]        END_OF_FILE_'ROCK'  ADR:009CH  &H524F434B   ",
-              "[Offset:00000202 = 0000CA] =][DATA]:DATA]][Field name:END_OF_FILE_'ROCK'  ][ADR::ADR:009C]"
-              "[Field name:H][Data bytes:&H524F434B]"},
-    StyleCase{"Immediates", " MOVL r3,#1FH", "[Mnemonic:MOVL][Register:r3][Immediate:#1FH]"},
-    StyleCase{"SignedImmediateLowerCase", "add r2,-8", "[Mnemonic:add][Register:r2][Immediate:-8]"},
-    StyleCase{"ControlRegister", " MOV r2,%hwflag", "[Mnemonic:MOV][Register:r2][Register:%hwflag]"},
-    StyleCase{"RegisterCall", " CALL r5", "[Mnemonic:CALL][Register:r5]"},
-    StyleCase{"OperandAfterBlankIsNotRead", " ADD r0, r1 ; sum", "[Mnemonic:ADD][Register:r0][Ignored text:r1][Ignored text:;]"
-                                                              "[Ignored text:sum]"},
-    StyleCase{"FirstMnemonicInIndexOrderWins", "NOP BR", "[Ignored text:NOP][Mnemonic:BR]"},
-    StyleCase{"MnemonicBeforeTabIsNotOne", " NOP\t", "[Ignored text:NOP\t]"},
-    StyleCase{"CommentOnly", "just words", "[Ignored text:just][Ignored text:words]"},
-    StyleCase{"LabelOnItsOwn", "L:LOOP", "[Label:L:LOOP]"},
-    StyleCase{"Empty", "", ""}),
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LineColours,
+    ::testing::Values(
+        StyleCase{"ListedCodeLine", "00000162 = 0000A2] =0001]        ADD     r0,r1                  &H8001   ",
+                  "[Offset:00000162 = 0000A2] =0001]][Mnemonic:ADD][Register:r0][Register:r1][Word:&H8001]"},
+        StyleCase{"LabelAndBranch", "00000160 = 0000A0] =0000] L:0000 BZ      LB:0002 (+0002)        &H4002   ",
+                  "[Offset:00000160 = 0000A0] =0000]][Label:L:0000][Mnemonic:BZ][Branch target:LB:0002]"
+                  "[Ignored text:(+0002)][Word:&H4002]"},
+        StyleCase{
+            "HeaderLine", "00000060 = 00003C] =DATA]        SCREEN-WIDTH  (0140H = 320)    &H4001   ",
+            "[Offset:00000060 = 00003C] =][DATA]:DATA]][Field name:SCREEN-WIDTH  (0140H = 320)][Data bytes:&H4001]"},
+        StyleCase{"DataLineWithAdr", "00000202 = 0000CA] =DATA]        END_OF_FILE_'ROCK'  ADR:009CH  &H524F434B   ",
+                  "[Offset:00000202 = 0000CA] =][DATA]:DATA]][Field name:END_OF_FILE_'ROCK'  ][ADR::ADR:009C]"
+                  "[Field name:H][Data bytes:&H524F434B]"},
+        StyleCase{"Immediates", " MOVL r3,#1FH", "[Mnemonic:MOVL][Register:r3][Immediate:#1FH]"},
+        StyleCase{"SignedImmediateLowerCase", "add r2,-8", "[Mnemonic:add][Register:r2][Immediate:-8]"},
+        StyleCase{"ControlRegister", " MOV r2,%hwflag", "[Mnemonic:MOV][Register:r2][Register:%hwflag]"},
+        StyleCase{"RegisterCall", " CALL r5", "[Mnemonic:CALL][Register:r5]"},
+        StyleCase{"OperandAfterBlankIsNotRead", " ADD r0, r1 ; sum",
+                  "[Mnemonic:ADD][Register:r0][Ignored text:r1][Ignored text:;]"
+                  "[Ignored text:sum]"},
+        StyleCase{"FirstMnemonicInIndexOrderWins", "NOP BR", "[Ignored text:NOP][Mnemonic:BR]"},
+        StyleCase{"MnemonicBeforeTabIsNotOne", " NOP\t", "[Ignored text:NOP\t]"},
+        StyleCase{"CommentOnly", "just words", "[Ignored text:just][Ignored text:words]"},
+        StyleCase{"LabelOnItsOwn", "L:LOOP", "[Label:L:LOOP]"}, StyleCase{"Empty", "", ""}),
     [](const ::testing::TestParamInfo<StyleCase>& info) { return info.param.name; });
 
 // The header lines of a game without code, then the line under test as line 33.
@@ -107,22 +110,21 @@ TEST_P(LineCheck, SaysWhatCompileSays) {
     EXPECT_EQ(compiled.messages[0], TaggedMessage(33, problem->message));
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, LineCheck, ::testing::Values(
-    CheckCase{"Valid", " ADD r0,r1", "", ""},
-    CheckCase{"ValidListed", "00000160 = 0000A0] =0000]        ADD     r0,r1                  &H8001   ", "", ""},
-    CheckCase{"BlankAfterComma", " ADD r0, r1", "Fehler: Ung\xFCltiger Befehl #ADD# r0,#, #", "ADD r0,"},
-    CheckCase{"NoSuchRegister", "00000160 = 0000A0] =0000]        ADD     r0,r16                 &H8001   ",
-              "Fehler: Ung\xFCltiger Befehl #ADD# r0,#,r16 #", "r16"},
-    CheckCase{"FirstOperandAtFault", " MOVL r16,#00H", "Fehler: Ung\xFCltiger Befehl #MOVL# r16,#,#00H#", "r16"},
-    CheckCase{"ControlRegisterWhereNoneFits", " ADD r0,%pc", "Fehler: Ung\xFCltiger Befehl #ADD# r0,#,%pc#", "%pc"},
-    CheckCase{"NoComma", " ABS r1", "Fehler: Ung\xFCltiger Befehl #ABS# r1##", "ABS r1"},
-    CheckCase{"BranchesAreEncodedDirectly", " BR LB:0000", "", ""},
-    CheckCase{"NoMnemonic", "a remark", "", ""}),
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LineCheck,
+    ::testing::Values(
+        CheckCase{"Valid", " ADD r0,r1", "", ""},
+        CheckCase{"ValidListed", "00000160 = 0000A0] =0000]        ADD     r0,r1                  &H8001   ", "", ""},
+        CheckCase{"BlankAfterComma", " ADD r0, r1", "Fehler: Ung\xFCltiger Befehl #ADD# r0,#, #", "ADD r0,"},
+        CheckCase{"NoSuchRegister", "00000160 = 0000A0] =0000]        ADD     r0,r16                 &H8001   ",
+                  "Fehler: Ung\xFCltiger Befehl #ADD# r0,#,r16 #", "r16"},
+        CheckCase{"FirstOperandAtFault", " MOVL r16,#00H", "Fehler: Ung\xFCltiger Befehl #MOVL# r16,#,#00H#", "r16"},
+        CheckCase{"ControlRegisterWhereNoneFits", " ADD r0,%pc", "Fehler: Ung\xFCltiger Befehl #ADD# r0,#,%pc#", "%pc"},
+        CheckCase{"NoComma", " ABS r1", "Fehler: Ung\xFCltiger Befehl #ABS# r1##", "ABS r1"},
+        CheckCase{"BranchesAreEncodedDirectly", " BR LB:0000", "", ""}, CheckCase{"NoMnemonic", "a remark", "", ""}),
     [](const ::testing::TestParamInfo<CheckCase>& info) { return info.param.name; });
 
-TEST(LineCheck, DataLinesAreNeverChecked) {
-    EXPECT_FALSE(CheckLine("00000202 = 0000CA] =DATA]  ADD r0, r1  &H00   "));
-}
+TEST(LineCheck, DataLinesAreNeverChecked) { EXPECT_FALSE(CheckLine("00000202 = 0000CA] =DATA]  ADD r0, r1  &H00   ")); }
 
 std::string Repeat(std::string_view piece, std::size_t length) {
     std::string out;
@@ -151,13 +153,14 @@ TEST_P(HugeLine, IsColouredAndChecked) {
 }
 
 constexpr std::size_t kHuge = 4'000'000;
-INSTANTIATE_TEST_SUITE_P(Lines, HugeLine, ::testing::Values(
-    HugeLineCase{"TabsBetweenLetters", Repeat("\tx", kHuge)},
-    HugeLineCase{"MnemonicsAndBlanks", Repeat(" ADD ", kHuge)},
-    HugeLineCase{"LongOperands", " MOV " + Repeat("r0,", kHuge)},
-    HugeLineCase{"LabelsAndColons", Repeat("L:", kHuge) + " BR LB:" + Repeat(":", kHuge)},
-    HugeLineCase{"DataMarkersEverywhere", Repeat("DATA]&HADR:", kHuge)},
-    HugeLineCase{"WordColumnsEverywhere", Repeat(" NOP &H", kHuge)}),
-    [](const ::testing::TestParamInfo<HugeLineCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Lines, HugeLine,
+                         ::testing::Values(HugeLineCase{"TabsBetweenLetters", Repeat("\tx", kHuge)},
+                                           HugeLineCase{"MnemonicsAndBlanks", Repeat(" ADD ", kHuge)},
+                                           HugeLineCase{"LongOperands", " MOV " + Repeat("r0,", kHuge)},
+                                           HugeLineCase{"LabelsAndColons",
+                                                        Repeat("L:", kHuge) + " BR LB:" + Repeat(":", kHuge)},
+                                           HugeLineCase{"DataMarkersEverywhere", Repeat("DATA]&HADR:", kHuge)},
+                                           HugeLineCase{"WordColumnsEverywhere", Repeat(" NOP &H", kHuge)}),
+                         [](const ::testing::TestParamInfo<HugeLineCase>& info) { return info.param.name; });
 
 }  // namespace

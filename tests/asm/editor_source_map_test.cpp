@@ -56,14 +56,16 @@ TEST_F(ListedGame, EveryLineSitsAtTheOffsetItsColumnsShow) {
 TEST_F(ListedGame, RegionsAreTheFilesBlocks) {
     const std::vector<Region> regions = ListRegions(text, map);
     std::vector<std::string> seen;
-    for (const Region& r : regions) seen.push_back(r.name + " " + std::to_string(r.offset) + "+" + std::to_string(r.size));
+    for (const Region& r : regions)
+        seen.push_back(r.name + " " + std::to_string(r.offset) + "+" + std::to_string(r.size));
     const std::uint32_t s1 = layout.segmentOffset[0], s3 = layout.segmentOffset[2];
-    EXPECT_EQ(seen, (std::vector<std::string>{
-                        "Header 0+160", "Code 160+6", "Graphics block 166+6",
-                        "Icon " + std::to_string(layout.iconOffset) + "+7200",
-                        "Data segment 1 " + std::to_string(s1) + "+40", "Screen 1 " + std::to_string(s1) + "+16",
-                        "Screen 2 " + std::to_string(s1 + 16) + "+16", "Screen 3 " + std::to_string(s1 + 32) + "+8",
-                        "Data segment 3 " + std::to_string(s3) + "+3", "ROCK end " + std::to_string(layout.rockOffset) + "+4"}));
+    EXPECT_EQ(
+        seen,
+        (std::vector<std::string>{
+            "Header 0+160", "Code 160+6", "Graphics block 166+6", "Icon " + std::to_string(layout.iconOffset) + "+7200",
+            "Data segment 1 " + std::to_string(s1) + "+40", "Screen 1 " + std::to_string(s1) + "+16",
+            "Screen 2 " + std::to_string(s1 + 16) + "+16", "Screen 3 " + std::to_string(s1 + 32) + "+8",
+            "Data segment 3 " + std::to_string(s3) + "+3", "ROCK end " + std::to_string(layout.rockOffset) + "+4"}));
     for (const Region& r : regions) EXPECT_EQ(LineOffset(map, r.firstLine) <= r.offset, true) << r.name;
 }
 
@@ -99,24 +101,23 @@ TEST_P(GoTo, ReachesTheLineOrSaysWhy) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Queries, GoTo, ::testing::Values(
-    GoToCase{"LineNumber", "33", "=0000] L:0000", ""},
-    GoToCase{"LineNumberWithBlanks", "  34 ", "=0001]", ""},
-    GoToCase{"WordAddress", "=0002", "=0002] L:0002", ""},
-    GoToCase{"WordAddressShort", "=1", "=0001]", ""},
-    GoToCase{"Label", "L:0002", "=0002] L:0002", ""},
-    GoToCase{"BranchLabelLowerCase", "lb:0000", "=0000] L:0000", ""},
-    GoToCase{"LongNameCutLikeCompile", "L:00021", "=0002] L:0002", ""},
-    GoToCase{"LabellessWordByAddressName", "L:0001", "=0001]", ""},
-    GoToCase{"FileOffset", "0x0000A2", "=0001]", ""},
-    GoToCase{"FileOffsetInsideALine", "0x00003D", "SCREEN-WIDTH", ""},
-    GoToCase{"LineZero", "0", "", "Line 0 does not exist"},
-    GoToCase{"LineBeyond", "99999999999999999999999", "", "Line 99999999999999999999999 does not exist"},
-    GoToCase{"NoWordThere", "=0100", "", "No instruction word has the word address 0100"},
-    GoToCase{"UnknownLabel", "L:LOOP", "", "No line defines the label L:LOOP"},
-    GoToCase{"PastTheEnd", "0xFFFFFF", "", "The file offset lies past the end"},
-    GoToCase{"Nonsense", "hello", "", "Go to: a line number"},
-    GoToCase{"Empty", "", "", "Go to: a line number"}),
+INSTANTIATE_TEST_SUITE_P(
+    Queries, GoTo,
+    ::testing::Values(
+        GoToCase{"LineNumber", "33", "=0000] L:0000", ""}, GoToCase{"LineNumberWithBlanks", "  34 ", "=0001]", ""},
+        GoToCase{"WordAddress", "=0002", "=0002] L:0002", ""}, GoToCase{"WordAddressShort", "=1", "=0001]", ""},
+        GoToCase{"Label", "L:0002", "=0002] L:0002", ""},
+        GoToCase{"BranchLabelLowerCase", "lb:0000", "=0000] L:0000", ""},
+        GoToCase{"LongNameCutLikeCompile", "L:00021", "=0002] L:0002", ""},
+        GoToCase{"LabellessWordByAddressName", "L:0001", "=0001]", ""},
+        GoToCase{"FileOffset", "0x0000A2", "=0001]", ""},
+        GoToCase{"FileOffsetInsideALine", "0x00003D", "SCREEN-WIDTH", ""},
+        GoToCase{"LineZero", "0", "", "Line 0 does not exist"},
+        GoToCase{"LineBeyond", "99999999999999999999999", "", "Line 99999999999999999999999 does not exist"},
+        GoToCase{"NoWordThere", "=0100", "", "No instruction word has the word address 0100"},
+        GoToCase{"UnknownLabel", "L:LOOP", "", "No line defines the label L:LOOP"},
+        GoToCase{"PastTheEnd", "0xFFFFFF", "", "The file offset lies past the end"},
+        GoToCase{"Nonsense", "hello", "", "Go to: a line number"}, GoToCase{"Empty", "", "", "Go to: a line number"}),
     [](const ::testing::TestParamInfo<GoToCase>& info) { return info.param.name; });
 
 TEST_F(ListedGame, FollowAndReferences) {
@@ -127,8 +128,8 @@ TEST_F(ListedGame, FollowAndReferences) {
     EXPECT_EQ(BranchesTo(map, call), std::vector<std::size_t>{bz});
     EXPECT_EQ(BranchCountTo(map, LineHolding("ADD     r0,r0")), 0u);
     const std::vector<std::string> listed = ListedLines(text, BranchesTo(map, call));
-    EXPECT_EQ(listed, std::vector<std::string>{"Li:" + std::string(bz < 99 ? "0000" : "000") + std::to_string(bz + 1) + " " +
-                                               std::string(lines[bz])});
+    EXPECT_EQ(listed, std::vector<std::string>{"Li:" + std::string(bz < 99 ? "0000" : "000") + std::to_string(bz + 1) +
+                                               " " + std::string(lines[bz])});
 }
 
 // An edit as the editor reports it: lines replaced from `first`.
@@ -148,10 +149,10 @@ TEST(SourceMapEdits, AfterEveryEditTheMapIsTheMapOfTheNewText) {
     SourceMap map = BuildSourceMap(Joined(lines));
     const std::vector<std::pair<Edit, std::vector<std::string>>> steps = {
         {{0, 0, {}}, {"NEXT"}},
-        {{0, 1, {" NOP"}}, {"LOOP", "NEXT"}},                       // the definition goes
-        {{4, 0, {"L:NEXT", "L:LOOP ADD r0,r1"}}, {}},              // two definitions come
-        {{1, 3, {}}, {}},                                          // the branches go
-        {{0, 0, {" CALL LB:GONE", " CALL LB:GONE"}}, {"GONE"}},    // two references to one name
+        {{0, 1, {" NOP"}}, {"LOOP", "NEXT"}},                    // the definition goes
+        {{4, 0, {"L:NEXT", "L:LOOP ADD r0,r1"}}, {}},            // two definitions come
+        {{1, 3, {}}, {}},                                        // the branches go
+        {{0, 0, {" CALL LB:GONE", " CALL LB:GONE"}}, {"GONE"}},  // two references to one name
         {{0, 1, {}}, {"GONE"}},
         {{0, 1, {}}, {}},
     };
@@ -217,11 +218,11 @@ TEST_P(History, GoesBackAndForward) {
     EXPECT_EQ(reached, GetParam().reached);
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, History, ::testing::Values(
-    HistoryCase{"NothingToGoBackTo", "B5 F5", {-1, -1}},
-    HistoryCase{"BackThenForward", "J1 J7 B9 B7 F1 F7", {7, 1, 7, 9}},
-    HistoryCase{"NewJumpDropsForward", "J1 B4 J1 F2", {1, -1}},
-    HistoryCase{"SameLineTwiceIsOneStep", "J3 J3 B8 B3", {3, -1}}),
-    [](const ::testing::TestParamInfo<HistoryCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Steps, History,
+                         ::testing::Values(HistoryCase{"NothingToGoBackTo", "B5 F5", {-1, -1}},
+                                           HistoryCase{"BackThenForward", "J1 J7 B9 B7 F1 F7", {7, 1, 7, 9}},
+                                           HistoryCase{"NewJumpDropsForward", "J1 B4 J1 F2", {1, -1}},
+                                           HistoryCase{"SameLineTwiceIsOneStep", "J3 J3 B8 B3", {3, -1}}),
+                         [](const ::testing::TestParamInfo<HistoryCase>& info) { return info.param.name; });
 
 }  // namespace

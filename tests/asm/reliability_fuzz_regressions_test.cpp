@@ -23,7 +23,8 @@ Bytes ReadAll(const fs::path& path) {
 
 std::string CheckFor(const std::string& harness, const Bytes& input) {
     if (harness == "listing") return tessaly::fuzz::CheckListing(tessaly::fuzz::WithSignature(input));
-    if (harness == "compile") return tessaly::fuzz::CheckCompile({reinterpret_cast<const char*>(input.data()), input.size()});
+    if (harness == "compile")
+        return tessaly::fuzz::CheckCompile({reinterpret_cast<const char*>(input.data()), input.size()});
     if (harness == "round_trip") return tessaly::fuzz::CheckRoundTrip(input);
     if (harness == "open") return tessaly::fuzz::CheckOpen(input);
     if (harness == "patch") return tessaly::fuzz::CheckPatch(input);

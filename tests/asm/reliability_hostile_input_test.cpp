@@ -72,36 +72,77 @@ TEST_P(DamagedGame, ListsWhatIsThereAndNothingElse) {
     EXPECT_EQ(tessaly::fuzz::CheckCompile(listing), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, DamagedGame, ::testing::Values(
-    FileCase{"SignatureOnly", [] { return tessaly::fuzz::WithSignature({}); }, 1},
-    FileCase{"CutInsideTheHeader", [] { Bytes f = SmallGame(); f.resize(0x50); return f; }, 12},
-    FileCase{"HeaderOnly", [] { return BuildGame(GameSpec{}); }, 33},
-    FileCase{"CutInsideTheCode", [] { Bytes f = SmallGame(); f.resize(163); return f; }, 34},
-    FileCase{"CutInsideTheIcon", [] { Bytes f = SmallGame(); f.resize(166 + 5 + 1000); return f; }, 0},
-    FileCase{"AllPointersPastTheEnd", [] {
-        Bytes f = SmallGame();
-        for (int k = 1; k <= 22; ++k) SetPointer(f, k, 0xFFFFFFF0u + static_cast<std::uint32_t>(k % 16));
-        return f;
-    }, 0},
-    FileCase{"AllPointersZero", [] {
-        Bytes f = SmallGame();
-        for (int k = 1; k <= 22; ++k) SetPointer(f, k, 0);
-        return f;
-    }, 33},
-    FileCase{"PointersDescending", [] {
-        Bytes f = SmallGame();
-        for (int k = 7; k <= 22; ++k) SetPointer(f, k, static_cast<std::uint32_t>(f.size()) - 4 * static_cast<std::uint32_t>(k));
-        return f;
-    }, 0},
-    FileCase{"IconInsideTheCode", [] { Bytes f = SmallGame(); SetPointer(f, tessaly::kPointerIcon, 162); return f; }, 0},
-    FileCase{"OddDataOffset", [] { Bytes f = SmallGame(); SetPointer(f, tessaly::kPointerDataOffset, 165); return f; }, 0},
-    FileCase{"DataOffsetClaimsMillionsOfWords", [] {
-        Bytes f = SmallGame();
-        SetPointer(f, tessaly::kPointerDataOffset, 0xFFFFFFFFu);
-        SetPointer(f, tessaly::kPointerCodeSize, 0x7FFFFFFFu);
-        return f;
-    }, 0},
-    FileCase{"GarbageAfterTheSignature", [] { return tessaly::fuzz::WithSignature(Garbage(1 << 20, 7)); }, 0}),
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedGame,
+    ::testing::Values(
+        FileCase{"SignatureOnly", [] { return tessaly::fuzz::WithSignature({}); }, 1},
+        FileCase{"CutInsideTheHeader",
+                 [] {
+                     Bytes f = SmallGame();
+                     f.resize(0x50);
+                     return f;
+                 },
+                 12},
+        FileCase{"HeaderOnly", [] { return BuildGame(GameSpec{}); }, 33},
+        FileCase{"CutInsideTheCode",
+                 [] {
+                     Bytes f = SmallGame();
+                     f.resize(163);
+                     return f;
+                 },
+                 34},
+        FileCase{"CutInsideTheIcon",
+                 [] {
+                     Bytes f = SmallGame();
+                     f.resize(166 + 5 + 1000);
+                     return f;
+                 },
+                 0},
+        FileCase{"AllPointersPastTheEnd",
+                 [] {
+                     Bytes f = SmallGame();
+                     for (int k = 1; k <= 22; ++k) SetPointer(f, k, 0xFFFFFFF0u + static_cast<std::uint32_t>(k % 16));
+                     return f;
+                 },
+                 0},
+        FileCase{"AllPointersZero",
+                 [] {
+                     Bytes f = SmallGame();
+                     for (int k = 1; k <= 22; ++k) SetPointer(f, k, 0);
+                     return f;
+                 },
+                 33},
+        FileCase{"PointersDescending",
+                 [] {
+                     Bytes f = SmallGame();
+                     for (int k = 7; k <= 22; ++k)
+                         SetPointer(f, k, static_cast<std::uint32_t>(f.size()) - 4 * static_cast<std::uint32_t>(k));
+                     return f;
+                 },
+                 0},
+        FileCase{"IconInsideTheCode",
+                 [] {
+                     Bytes f = SmallGame();
+                     SetPointer(f, tessaly::kPointerIcon, 162);
+                     return f;
+                 },
+                 0},
+        FileCase{"OddDataOffset",
+                 [] {
+                     Bytes f = SmallGame();
+                     SetPointer(f, tessaly::kPointerDataOffset, 165);
+                     return f;
+                 },
+                 0},
+        FileCase{"DataOffsetClaimsMillionsOfWords",
+                 [] {
+                     Bytes f = SmallGame();
+                     SetPointer(f, tessaly::kPointerDataOffset, 0xFFFFFFFFu);
+                     SetPointer(f, tessaly::kPointerCodeSize, 0x7FFFFFFFu);
+                     return f;
+                 },
+                 0},
+        FileCase{"GarbageAfterTheSignature", [] { return tessaly::fuzz::WithSignature(Garbage(1 << 20, 7)); }, 0}),
     [](const auto& info) { return info.param.name; });
 
 TEST(OpenFile, EmptyFileIsAnEmptyText) {
@@ -125,7 +166,8 @@ TEST(CompileHostile, EndMarkPointerOutsideTheWrittenBytesIsRefused) {
     // bytes are written, so the file would hold no pointer at all.
     CompileResult r = CompileSource("DATA] &H123\r\n" + kEndLine + "\r\nDATA] &H0102");
     EXPECT_FALSE(r.success);
-    EXPECT_EQ(r.messages, std::vector<std::string>{"Li:000003 Fehler: END_OF_FILE_'ROCK' ADR:009CH &H524F434B fehlt/falsch -> ABBRUCH"});
+    EXPECT_EQ(r.messages, std::vector<std::string>{
+                              "Li:000003 Fehler: END_OF_FILE_'ROCK' ADR:009CH &H524F434B fehlt/falsch -> ABBRUCH"});
 }
 
 TEST(CompileHostile, BinaryGarbageGivesMessagesNotACrash) {
@@ -162,20 +204,27 @@ std::string Repeat(std::string_view piece, std::size_t length) {
     return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, TenMegabyteLine, ::testing::Values(
-    LongLineCase{"Letters", [] { return std::string(kTenMegabytes, 'A'); }},
-    LongLineCase{"Blanks", [] { return std::string(kTenMegabytes, ' '); }},
-    LongLineCase{"Tabs", [] { return std::string(kTenMegabytes, '\t'); }},
-    LongLineCase{"TabsBetweenLetters", [] { return Repeat("\tx", kTenMegabytes); }},
-    LongLineCase{"MnemonicsAndBlanks", [] { return Repeat(" ADD ", kTenMegabytes); }},
-    LongLineCase{"MnemonicsAndTabs", [] { return Repeat("\tADD\t", kTenMegabytes); }},
-    LongLineCase{"LongOperands", [] { return " MOV " + Repeat("r0,", kTenMegabytes); }},
-    LongLineCase{"CommasOnly", [] { return " ADD " + std::string(kTenMegabytes, ','); }},
-    LongLineCase{"LabelsAndColons", [] { return Repeat("L:", kTenMegabytes) + " BR LB:" + Repeat(":", kTenMegabytes); }},
-    LongLineCase{"CallThroughRegister", [] { return " CALL " + std::string(kTenMegabytes, 'r'); }},
-    LongLineCase{"DataLineOddDigits", [] { return "DATA] &H" + std::string(kTenMegabytes - 1, '7'); }},
-    LongLineCase{"DataLineNotHex", [] { return "DATA] ADR:" + std::string(kTenMegabytes, 'Z') + " &H" + std::string(kTenMegabytes, 'G'); }},
-    LongLineCase{"DataMarkersEverywhere", [] { return Repeat("DATA]&HADR:", kTenMegabytes); }}),
+INSTANTIATE_TEST_SUITE_P(
+    Lines, TenMegabyteLine,
+    ::testing::Values(LongLineCase{"Letters", [] { return std::string(kTenMegabytes, 'A'); }},
+                      LongLineCase{"Blanks", [] { return std::string(kTenMegabytes, ' '); }},
+                      LongLineCase{"Tabs", [] { return std::string(kTenMegabytes, '\t'); }},
+                      LongLineCase{"TabsBetweenLetters", [] { return Repeat("\tx", kTenMegabytes); }},
+                      LongLineCase{"MnemonicsAndBlanks", [] { return Repeat(" ADD ", kTenMegabytes); }},
+                      LongLineCase{"MnemonicsAndTabs", [] { return Repeat("\tADD\t", kTenMegabytes); }},
+                      LongLineCase{"LongOperands", [] { return " MOV " + Repeat("r0,", kTenMegabytes); }},
+                      LongLineCase{"CommasOnly", [] { return " ADD " + std::string(kTenMegabytes, ','); }},
+                      LongLineCase{"LabelsAndColons",
+                                   [] { return Repeat("L:", kTenMegabytes) + " BR LB:" + Repeat(":", kTenMegabytes); }},
+                      LongLineCase{"CallThroughRegister", [] { return " CALL " + std::string(kTenMegabytes, 'r'); }},
+                      LongLineCase{"DataLineOddDigits",
+                                   [] { return "DATA] &H" + std::string(kTenMegabytes - 1, '7'); }},
+                      LongLineCase{"DataLineNotHex",
+                                   [] {
+                                       return "DATA] ADR:" + std::string(kTenMegabytes, 'Z') + " &H" +
+                                              std::string(kTenMegabytes, 'G');
+                                   }},
+                      LongLineCase{"DataMarkersEverywhere", [] { return Repeat("DATA]&HADR:", kTenMegabytes); }}),
     [](const auto& info) { return info.param.name; });
 
 // The mnemonic scan looks only at the end of each run of non-blanks; words
@@ -187,10 +236,18 @@ TEST(CompileHostile, MnemonicAfterTabsInsideLongRuns) {
     };
     const std::string many(100'000, 'x'), tabs(100'000, '\t');
     const Case cases[] = {
-        {"x\tADD r0,r1", "ADD"},  {"\t\tNOP", "NOP"},          {"ab\tcd\tRET", "RET"},
-        {"NOP\tRET x", "RET"},    {"RET\tx", ""},               {"xNOP", ""},
-        {"\tNOPE", ""},           {many + "\tNOP", "NOP"},      {tabs + "RETI", "RETI"},
-        {many + "\t" + many, ""}, {tabs + many + " BR", "BR"}, {"\tx" + many + "\tx\tCALL r1", "CALL"},
+        {"x\tADD r0,r1", "ADD"},
+        {"\t\tNOP", "NOP"},
+        {"ab\tcd\tRET", "RET"},
+        {"NOP\tRET x", "RET"},
+        {"RET\tx", ""},
+        {"xNOP", ""},
+        {"\tNOPE", ""},
+        {many + "\tNOP", "NOP"},
+        {tabs + "RETI", "RETI"},
+        {many + "\t" + many, ""},
+        {tabs + many + " BR", "BR"},
+        {"\tx" + many + "\tx\tCALL r1", "CALL"},
     };
     for (const Case& c : cases) {
         const tessaly::MnemonicMatch m = tessaly::RecogniseMnemonic(c.line);

@@ -104,7 +104,8 @@ TEST(CompileLimits, OutputImageOfFiftyMillionBytesAndNotOneMore) {
 
     CompileResult over = CompileSource(source(fill + 1));
     EXPECT_FALSE(over.success);
-    EXPECT_EQ(over.messages, std::vector<std::string>{LineTag(34) + " Fehler: Programm zu gross (max. 50000000 Bytes) -> ABBRUCH"});
+    EXPECT_EQ(over.messages,
+              std::vector<std::string>{LineTag(34) + " Fehler: Programm zu gross (max. 50000000 Bytes) -> ABBRUCH"});
 }
 
 TEST(CompileLimits, OutputImageLimitAlsoHoldsForAnOddDigitAtTheEnd) {

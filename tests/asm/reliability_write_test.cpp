@@ -189,11 +189,23 @@ TEST_P(ToolWriteFails, KeepsTheOldFile) {
     EXPECT_EQ(Names(folder), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, ToolWriteFails, ::testing::Values(
-    ToolCase{"DisasmListing", {"disasm", "{dir}/noisy-icon.rkp", "-o", "{dir}/out.lst"}, "out.lst", "out.lst: File too large"},
-    ToolCase{"AsmGame", {"asm", "{dir}/game.lst", "-o", "{dir}/out.rkp"}, "out.rkp", "out.rkp konnte nicht gespeichert werden"},
-    ToolCase{"ImagesIcon", {"images", "{dir}/noisy-icon.rkp", "-o", "{dir}/images"}, "images/icon.png", "icon.png"},
-    ToolCase{"ImagesScreen", {"images", "{dir}/plain-icon.rkp", "-o", "{dir}/images"}, "images/screen1.png", "screen1.png"}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Commands, ToolWriteFails,
+                         ::testing::Values(ToolCase{"DisasmListing",
+                                                    {"disasm", "{dir}/noisy-icon.rkp", "-o", "{dir}/out.lst"},
+                                                    "out.lst",
+                                                    "out.lst: File too large"},
+                                           ToolCase{"AsmGame",
+                                                    {"asm", "{dir}/game.lst", "-o", "{dir}/out.rkp"},
+                                                    "out.rkp",
+                                                    "out.rkp konnte nicht gespeichert werden"},
+                                           ToolCase{"ImagesIcon",
+                                                    {"images", "{dir}/noisy-icon.rkp", "-o", "{dir}/images"},
+                                                    "images/icon.png",
+                                                    "icon.png"},
+                                           ToolCase{"ImagesScreen",
+                                                    {"images", "{dir}/plain-icon.rkp", "-o", "{dir}/images"},
+                                                    "images/screen1.png",
+                                                    "screen1.png"}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace

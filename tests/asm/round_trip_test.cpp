@@ -73,7 +73,8 @@ TEST_P(RoundTrip, ListingAssemblesIntoTheSameFile) {
     g.graphics = Sequence(c.graphics, 7);
     if (c.icon) g.icon = FilledIcon(0xF81F);
     for (int size : c.segmentSizes)
-        g.segments.push_back(size < 0 ? std::nullopt : std::optional<Bytes>(Sequence(static_cast<std::size_t>(size), 3)));
+        g.segments.push_back(size < 0 ? std::nullopt
+                                      : std::optional<Bytes>(Sequence(static_cast<std::size_t>(size), 3)));
     Bytes file = BuildGame(g);
     const std::string listing = BuildListing(file);
     test::ExpectSameText(listing, StreamedListing(file));
@@ -83,14 +84,15 @@ TEST_P(RoundTrip, ListingAssemblesIntoTheSameFile) {
     EXPECT_TRUE(VerifyGame(file).identical) << VerifyGame(file).text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, RoundTrip, ::testing::Values(
-    LayoutCase{"Empty", 0, 0, false, {}},
-    LayoutCase{"CodeOnly", 300, 0, false, {}},
-    LayoutCase{"NoIconGraphicsAndGaps", 50, 33, false, {-1, 32, 0, 33, -1, 1}},
-    LayoutCase{"IconAfterCode", 10, 0, true, {64}},
-    LayoutCase{"GraphicsBeforeIcon", 10, 7, true, {-1, -1, 5}},
-    LayoutCase{"AllFourteenSegments", 100, 2, true, {1, 2, 3, 31, 32, 33, 64, 65, 0, 100, 5, 6, 7, 8}},
-    LayoutCase{"FullCode", 65536, 0, false, {40}}),
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, RoundTrip,
+    ::testing::Values(LayoutCase{"Empty", 0, 0, false, {}}, LayoutCase{"CodeOnly", 300, 0, false, {}},
+                      LayoutCase{"NoIconGraphicsAndGaps", 50, 33, false, {-1, 32, 0, 33, -1, 1}},
+                      LayoutCase{"IconAfterCode", 10, 0, true, {64}},
+                      LayoutCase{"GraphicsBeforeIcon", 10, 7, true, {-1, -1, 5}},
+                      LayoutCase{
+                          "AllFourteenSegments", 100, 2, true, {1, 2, 3, 31, 32, 33, 64, 65, 0, 100, 5, 6, 7, 8}},
+                      LayoutCase{"FullCode", 65536, 0, false, {40}}),
     [](const auto& info) { return info.param.name; });
 
 // The exceptions, each asserted exactly.

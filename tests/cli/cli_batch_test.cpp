@@ -63,8 +63,8 @@ protected:
         missing = (dir / "missing.rkp").string();
     }
     std::string Write(const std::string& name, const Bytes& bytes) {
-        std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                          static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(dir / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return (dir / name).string();
     }
 };
@@ -72,10 +72,13 @@ protected:
 TEST_F(RkptoolBatch, VerifyReportsEachGameUnderItsNameInArgumentOrder) {
     ToolResult r = Rkptool({"verify", good, text, damaged, missing});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out.rfind("==> " + good + " <==\nidentical\n\n==> " + damaged + " <==\noffset 0000A0H: word 4A00", 0), 0u)
+    EXPECT_EQ(r.out.rfind("==> " + good + " <==\nidentical\n\n==> " + damaged + " <==\noffset 0000A0H: word 4A00", 0),
+              0u)
         << r.out;
-    EXPECT_EQ(r.err, "rkptool: " + text + ": not a game file (the first five bytes are not 52 4B 00 00 56)\n"
-                     "rkptool: " + missing + ": No such file or directory\n");
+    EXPECT_EQ(r.err, "rkptool: " + text +
+                         ": not a game file (the first five bytes are not 52 4B 00 00 56)\n"
+                         "rkptool: " +
+                         missing + ": No such file or directory\n");
     EXPECT_EQ(Rkptool({"verify", good, good}).status, 0);
 }
 
@@ -91,7 +94,8 @@ TEST_F(RkptoolBatch, JsonIsOneDocumentWithEveryGameInOrder) {
     EXPECT_EQ(doc["games"][0]["code_words"], 3);
     EXPECT_EQ(doc["games"][0]["pointers"].size(), 22u);
     EXPECT_EQ(doc["games"][0]["warnings"], nlohmann::json::array());
-    EXPECT_EQ(doc["games"][1], (nlohmann::json{{"path", missing}, {"ok", false}, {"error", "No such file or directory"}}));
+    EXPECT_EQ(doc["games"][1],
+              (nlohmann::json{{"path", missing}, {"ok", false}, {"error", "No such file or directory"}}));
 
     ToolResult verify = Rkptool({"verify", "--json", good, damaged});
     EXPECT_EQ(verify.status, 1);
@@ -112,9 +116,11 @@ TEST_F(RkptoolBatch, DisasmOfSeveralGamesWritesOneListingEachIntoTheFolder) {
     ExpectSameText(BuildListing(CleanGame(0x4002)), Slurp(dir / "out" / "good.lst"));
     ExpectSameText(BuildListing(CleanGame(0x4A00)), Slurp(dir / "out" / "damaged.lst"));
     EXPECT_FALSE(fs::exists(dir / "out" / "text.lst"));
-    EXPECT_EQ(r.err, "rkptool: " + text + ": not a game file (the first five bytes are not 52 4B 00 00 56)\n"
-                     "rkptool: " + twin + ": its output " + (dir / "out" / "good.lst").string() +
-                     " is already that of " + good + "\n");
+    EXPECT_EQ(r.err, "rkptool: " + text +
+                         ": not a game file (the first five bytes are not 52 4B 00 00 56)\n"
+                         "rkptool: " +
+                         twin + ": its output " + (dir / "out" / "good.lst").string() + " is already that of " + good +
+                         "\n");
 
     EXPECT_EQ(Rkptool({"disasm", good, damaged}).status, 2);  // several listings need a folder
     ExpectSameText(BuildListing(CleanGame(0x4002)), Rkptool({"disasm", good, "-o", "-"}).out);
@@ -124,8 +130,8 @@ TEST_F(RkptoolBatch, ImagesOfSeveralGamesGoIntoOneFolderEach) {
     fs::copy_file(TESSALY_DEMO_GAME, dir / "first.rkp");
     fs::copy_file(TESSALY_DEMO_GAME, dir / "second.rkp");
     const fs::path pictures = dir / "pictures";
-    ToolResult r = Rkptool({"images", (dir / "first.rkp").string(), missing, (dir / "second.rkp").string(), "-o",
-                            pictures.string()});
+    ToolResult r = Rkptool(
+        {"images", (dir / "first.rkp").string(), missing, (dir / "second.rkp").string(), "-o", pictures.string()});
     EXPECT_EQ(r.status, 1);  // the missing game
     for (const char* game : {"first", "second"})
         for (const char* image : {"icon.png", "screen1.png", "screen5.png"})
@@ -184,9 +190,8 @@ INSTANTIATE_TEST_SUITE_P(Commands, RkptoolFaults, ::testing::ValuesIn(FaultCases
 // Every option of every command is in the general help, and in the command's own.
 TEST(RkptoolHelp, ShowsEveryOption) {
     const std::vector<std::pair<std::string, std::vector<std::string>>> options = {
-        {"opcodes", {"--by-word"}},      {"disasm", {"GAME", "-o,--output"}},
-        {"info", {"GAME", "--json"}},    {"asm", {"SOURCE", "-o,--output"}},
-        {"verify", {"GAME", "--json"}},  {"images", {"GAME", "-o,--output"}}};
+        {"opcodes", {"--by-word"}},         {"disasm", {"GAME", "-o,--output"}}, {"info", {"GAME", "--json"}},
+        {"asm", {"SOURCE", "-o,--output"}}, {"verify", {"GAME", "--json"}},      {"images", {"GAME", "-o,--output"}}};
     ToolResult all = Rkptool({"--help"});
     EXPECT_EQ(all.status, 0);
     for (const auto& [command, names] : options) {

@@ -41,7 +41,7 @@ protected:
         g.segments = {Sequence(100)};
         oldGame = BuildGame(g);
         newGame = oldGame;
-        newGame[0xA3] = 0x01;     // ADD r0,r0 -> ADD r0,r1
+        newGame[0xA3] = 0x01;    // ADD r0,r0 -> ADD r0,r1
         newGame[0xA6 + 5] ^= 1;  // pixel 2 of the first screen image
         Put("old.rkp", oldGame);
         Put("new.rkp", newGame);
@@ -49,8 +49,8 @@ protected:
 
     std::string P(const std::string& name) const { return (dir / name).string(); }
     void Put(const std::string& name, const Bytes& bytes) {
-        std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                          static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(dir / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     static std::string Slurp(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
@@ -64,7 +64,8 @@ protected:
     }
     ToolRun Tool(const std::string& args) {
         const fs::path out = dir / "stdout", err = dir / "stderr";
-        const std::string command = std::string(TESSALY_RKPTOOL) + " " + args + " >" + out.string() + " 2>" + err.string();
+        const std::string command =
+            std::string(TESSALY_RKPTOOL) + " " + args + " >" + out.string() + " 2>" + err.string();
         const int raw = std::system(command.c_str());
         return {WEXITSTATUS(raw), Slurp(out), Slurp(err)};
     }
@@ -78,8 +79,11 @@ TEST_F(RkptoolCompare, DiffExitStatusSaysSameDifferentOrTrouble) {
     EXPECT_EQ(same.out, "");
     ToolRun differ = Tool("diff " + P("old.rkp") + " " + P("new.rkp"));
     EXPECT_EQ(differ.status, 1);
-    EXPECT_NE(differ.out.find("\ncode 0001: ADD     r0,r0 (8000) -> ADD     r0,r1 (8001)\n"), std::string::npos) << differ.out;
-    EXPECT_NE(differ.out.find("\nscreen image 1: 1 byte(s) differ; pixels x 2-2, y 0-0\n  0000ABH-0000ABH (1 byte(s))\n"), std::string::npos)
+    EXPECT_NE(differ.out.find("\ncode 0001: ADD     r0,r0 (8000) -> ADD     r0,r1 (8001)\n"), std::string::npos)
+        << differ.out;
+    EXPECT_NE(
+        differ.out.find("\nscreen image 1: 1 byte(s) differ; pixels x 2-2, y 0-0\n  0000ABH-0000ABH (1 byte(s))\n"),
+        std::string::npos)
         << differ.out;
     ToolRun missing = Tool("diff " + P("old.rkp") + " " + P("none.rkp"));
     EXPECT_EQ(missing.status, 2);
@@ -123,16 +127,18 @@ TEST_F(RkptoolCompare, PatchMakeApplyGivesTheNewGameInBothFormats) {
         EXPECT_EQ(apply.status, 0);
         tessaly::test::ExpectSameBytes(newGame, Get("out.rkp"));
         const bool unchecked = name == "change.ips";
-        EXPECT_EQ(apply.err, unchecked ? "rkptool: " + P(name) +
-                                             ": note: IPS patches carry no checksums: neither the original nor the result "
-                                             "could be checked\n"
-                                       : "");
+        EXPECT_EQ(apply.err, unchecked
+                                 ? "rkptool: " + P(name) +
+                                       ": note: IPS patches carry no checksums: neither the original nor the result "
+                                       "could be checked\n"
+                                 : "");
         fs::remove(dir / "out.rkp");
     }
 }
 
 TEST_F(RkptoolCompare, PatchFormatFollowsTheOptionOverTheName) {
-    ASSERT_EQ(Tool("patch make " + P("old.rkp") + " " + P("new.rkp") + " --format ips -o " + P("change.bps")).status, 0);
+    ASSERT_EQ(Tool("patch make " + P("old.rkp") + " " + P("new.rkp") + " --format ips -o " + P("change.bps")).status,
+              0);
     EXPECT_EQ(Get("change.bps")[0], 'P');
     ToolRun unknown = Tool("patch make " + P("old.rkp") + " " + P("new.rkp") + " -o " + P("change.txt"));
     EXPECT_EQ(unknown.status, 1);
@@ -163,7 +169,9 @@ TEST_F(RkptoolCompare, ADamagedPatchWritesNothing) {
 }
 
 TEST_F(RkptoolCompare, PatchInfoShowsSizesChecksumsAndMetadata) {
-    ASSERT_EQ(Tool("patch make " + P("old.rkp") + " " + P("new.rkp") + " --metadata 'by Ann' -o " + P("change.bps")).status, 0);
+    ASSERT_EQ(
+        Tool("patch make " + P("old.rkp") + " " + P("new.rkp") + " --metadata 'by Ann' -o " + P("change.bps")).status,
+        0);
     ToolRun r = Tool("patch info " + P("change.bps"));
     EXPECT_EQ(r.status, 0);
     char sizes[200];

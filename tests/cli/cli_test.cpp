@@ -46,9 +46,7 @@ protected:
         return {WEXITSTATUS(raw), Slurp(out), Slurp(err)};
     }
 
-    void Write(const fs::path& p, const std::string& bytes) {
-        std::ofstream(p, std::ios::binary) << bytes;
-    }
+    void Write(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 };
 
 TEST_F(Rkptool, OpcodesListEveryLegalTextWithCrLf) {
@@ -120,7 +118,8 @@ TEST_F(Rkptool, FileErrorsNameThePath) {
         EXPECT_EQ(missing.err, "rkptool: " + (dir / "missing.rkp").string() + ": No such file or directory\n");
         ToolRun text = Tool(command + " " + (dir / "text.rkp").string());
         EXPECT_EQ(text.status, 1);
-        EXPECT_EQ(text.err, "rkptool: " + (dir / "text.rkp").string() + ": not a game file (the first five bytes are not 52 4B 00 00 56)\n");
+        EXPECT_EQ(text.err, "rkptool: " + (dir / "text.rkp").string() +
+                                ": not a game file (the first five bytes are not 52 4B 00 00 56)\n");
     }
 }
 

@@ -46,7 +46,8 @@ Bytes StripedIcon() {
 Bytes FiveScreens() {
     std::vector<std::uint16_t> pixels;
     for (int n = 1; n <= 5; ++n)
-        for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) pixels.push_back(static_cast<std::uint16_t>((n << 12) + i));
+        for (int i = 0; i < kScreenWidth * kScreenHeight; ++i)
+            pixels.push_back(static_cast<std::uint16_t>((n << 12) + i));
     return tessaly::layout::WordsToBytes(pixels);
 }
 
@@ -59,9 +60,9 @@ GameSpec SmallGame() {
     g.dataSize = 0x40;
     g.stackAddress = 0x2000;
     g.stackSize = 0x100;
-    g.code = {Movl(0, 0x34), Movh(0, 0x12), AddImm(0, 1), CmpImm(0, 3), Branch(Cond::Z, 2), Call(3),
-              Alu(Op::ADD, 1, 2), Br(-7), Mov(3, 4), Load(0, 1, 2), Store(1, 2, 3),
-              Word(0xBF, 0x01) /* RET */};
+    g.code = {Movl(0, 0x34),      Movh(0, 0x12), AddImm(0, 1),       CmpImm(0, 3),
+              Branch(Cond::Z, 2), Call(3),       Alu(Op::ADD, 1, 2), Br(-7),
+              Mov(3, 4),          Load(0, 1, 2), Store(1, 2, 3),     Word(0xBF, 0x01) /* RET */};
     g.graphics = Ramp(6, 0xA0);
     g.icon = StripedIcon();
     g.segments = {FiveScreens(), std::nullopt, Ramp(33, 0), Bytes{}};
@@ -95,8 +96,8 @@ int main(int argc, char** argv) {
     try {
         std::filesystem::create_directories(argv[1]);
         for (const auto& [name, bytes] : Games()) {
-            const int status =
-                tessaly::output::WriteWhole(kProgram, (std::filesystem::path(argv[1]) / (name + ".rkp")).string(), bytes);
+            const int status = tessaly::output::WriteWhole(
+                kProgram, (std::filesystem::path(argv[1]) / (name + ".rkp")).string(), bytes);
             if (status != 0) return status;
         }
         return 0;

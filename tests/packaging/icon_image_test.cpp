@@ -55,27 +55,40 @@ static const char* icon[] = {
 "gb"};
 )";
 
-INSTANTIATE_TEST_SUITE_P(Texts, ReadingXpm, ::testing::Values(
-    XpmCase{"EveryColourForm", kTwoByTwo, 2, 2,
-            {0, 0, 0, 0, 255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255}, ""},
-    XpmCase{"TwoCharactersPerPixel", R"("1 1 2 2" "aa c #102030" "ab c none" "ab")", 1, 1, {0, 0, 0, 0}, ""},
-    XpmCase{"NoStrings", "/* XPM */", 0, 0, {}, "no XPM values line"},
-    XpmCase{"OpenComment", "\"1 1 1 1\" /* never closed", 0, 0, {}, "a comment is not closed"},
-    XpmCase{"OpenString", "\"1 1 1 1\"\n\"a c #000\n", 0, 0, {}, "string 2 is not closed"},
-    XpmCase{"ValuesNotNumbers", R"("one 1 1 1")", 0, 0, {},
-            "the values line \"one 1 1 1\" is not WIDTH HEIGHT COLOURS CHARS-PER-PIXEL"},
-    XpmCase{"HugePicture", R"("100000 100000 1 1")", 0, 0, {},
-            "the values line \"100000 100000 1 1\" is out of range"},
-    XpmCase{"RowsMissing", R"("1 2 1 1" "a c #000" "a")", 0, 0, {},
-            "the picture has 3 strings; its values line asks for 4"},
-    XpmCase{"NamedColour", R"("1 1 1 1" "a c red" "a")", 0, 0, {}, "colour 'a' is \"red\", not #RRGGBB or None"},
-    XpmCase{"BadHexDigit", R"("1 1 1 1" "a c #12345G" "a")", 0, 0, {},
-            "colour 'a' is \"#12345G\", not #RRGGBB or None"},
-    XpmCase{"OnlyAMonochromeValue", R"("1 1 1 1" "a m black" "a")", 0, 0, {},
-            "colour 'a' has no colour (\"c\") value"},
-    XpmCase{"ColourTwice", R"("1 1 2 1" "a c #000" "a c #FFF" "a")", 0, 0, {}, "colour 'a' is defined twice"},
-    XpmCase{"ShortRow", R"("2 1 1 1" "a c #000" "a")", 0, 0, {}, "row 1 has 1 characters, not 2"},
-    XpmCase{"UndefinedColour", R"("2 1 1 1" "a c #000" "ax")", 0, 0, {}, "row 1 uses the undefined colour 'x'"}),
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ReadingXpm,
+    ::testing::Values(
+        XpmCase{"EveryColourForm", kTwoByTwo, 2, 2, {0, 0, 0, 0, 255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255}, ""},
+        XpmCase{"TwoCharactersPerPixel", R"("1 1 2 2" "aa c #102030" "ab c none" "ab")", 1, 1, {0, 0, 0, 0}, ""},
+        XpmCase{"NoStrings", "/* XPM */", 0, 0, {}, "no XPM values line"},
+        XpmCase{"OpenComment", "\"1 1 1 1\" /* never closed", 0, 0, {}, "a comment is not closed"},
+        XpmCase{"OpenString", "\"1 1 1 1\"\n\"a c #000\n", 0, 0, {}, "string 2 is not closed"},
+        XpmCase{"ValuesNotNumbers",
+                R"("one 1 1 1")",
+                0,
+                0,
+                {},
+                "the values line \"one 1 1 1\" is not WIDTH HEIGHT COLOURS CHARS-PER-PIXEL"},
+        XpmCase{
+            "HugePicture", R"("100000 100000 1 1")", 0, 0, {}, "the values line \"100000 100000 1 1\" is out of range"},
+        XpmCase{"RowsMissing",
+                R"("1 2 1 1" "a c #000" "a")",
+                0,
+                0,
+                {},
+                "the picture has 3 strings; its values line asks for 4"},
+        XpmCase{"NamedColour", R"("1 1 1 1" "a c red" "a")", 0, 0, {}, "colour 'a' is \"red\", not #RRGGBB or None"},
+        XpmCase{"BadHexDigit",
+                R"("1 1 1 1" "a c #12345G" "a")",
+                0,
+                0,
+                {},
+                "colour 'a' is \"#12345G\", not #RRGGBB or None"},
+        XpmCase{
+            "OnlyAMonochromeValue", R"("1 1 1 1" "a m black" "a")", 0, 0, {}, "colour 'a' has no colour (\"c\") value"},
+        XpmCase{"ColourTwice", R"("1 1 2 1" "a c #000" "a c #FFF" "a")", 0, 0, {}, "colour 'a' is defined twice"},
+        XpmCase{"ShortRow", R"("2 1 1 1" "a c #000" "a")", 0, 0, {}, "row 1 has 1 characters, not 2"},
+        XpmCase{"UndefinedColour", R"("2 1 1 1" "a c #000" "ax")", 0, 0, {}, "row 1 uses the undefined colour 'x'"}),
     [](const ::testing::TestParamInfo<XpmCase>& info) { return info.param.name; });
 
 // The window's own icon is the source of every installed size.
@@ -127,20 +140,28 @@ TEST_P(Scaling, AveragesTheCoveredAreaByAlpha) {
     EXPECT_EQ(scaled.rgba, GetParam().expected.rgba);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, Scaling, ::testing::Values(
-    ScaleCase{"DoubledRepeatsEachPixel", Picture(2, 1, {R, T}), 4, 2, Picture(4, 2, {R, R, T, T, R, R, T, T})},
-    ScaleCase{"SameSizeIsUnchanged", Picture(2, 2, {R, B, T, K}), 2, 2, Picture(2, 2, {R, B, T, K})},
-    // Three red pixels and a transparent one: still pure red, three quarters opaque.
-    ScaleCase{"TransparentPixelsLendNoColour", Picture(2, 2, {R, R, R, T}), 1, 1, {1, 1, {255, 0, 0, 191}}},
-    ScaleCase{"AllTransparentStaysTransparent", Picture(2, 2, {T, T, T, T}), 1, 1, Picture(1, 1, {T})},
-    ScaleCase{"HalvingAveragesFour", Picture(2, 2, {R, B, R, B}), 1, 1, {1, 1, {128, 0, 128, 255}}},
-    // Black, white, black to two pixels: each new pixel covers one and a half.
-    ScaleCase{"ThreeToTwoWeighsPartialPixels", Picture(3, 1, {K, W, K}), 2, 1,
-              {2, 1, {85, 85, 85, 255, 85, 85, 85, 255}}},
-    ScaleCase{"OneAndAHalfTimes", Picture(2, 1, {K, W}), 3, 1,
-              {3, 1, {0, 0, 0, 255, 128, 128, 128, 255, 255, 255, 255, 255}}},
-    ScaleCase{"ZeroSizeGivesNothing", Picture(1, 1, {R}), 0, 4, RgbaImage{}},
-    ScaleCase{"PixelsShortOfTheSizeGiveNothing", Picture(2, 2, {R, R, R}), 4, 4, RgbaImage{}}),
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, Scaling,
+    ::testing::Values(
+        ScaleCase{"DoubledRepeatsEachPixel", Picture(2, 1, {R, T}), 4, 2, Picture(4, 2, {R, R, T, T, R, R, T, T})},
+        ScaleCase{"SameSizeIsUnchanged", Picture(2, 2, {R, B, T, K}), 2, 2, Picture(2, 2, {R, B, T, K})},
+        // Three red pixels and a transparent one: still pure red, three quarters opaque.
+        ScaleCase{"TransparentPixelsLendNoColour", Picture(2, 2, {R, R, R, T}), 1, 1, {1, 1, {255, 0, 0, 191}}},
+        ScaleCase{"AllTransparentStaysTransparent", Picture(2, 2, {T, T, T, T}), 1, 1, Picture(1, 1, {T})},
+        ScaleCase{"HalvingAveragesFour", Picture(2, 2, {R, B, R, B}), 1, 1, {1, 1, {128, 0, 128, 255}}},
+        // Black, white, black to two pixels: each new pixel covers one and a half.
+        ScaleCase{"ThreeToTwoWeighsPartialPixels",
+                  Picture(3, 1, {K, W, K}),
+                  2,
+                  1,
+                  {2, 1, {85, 85, 85, 255, 85, 85, 85, 255}}},
+        ScaleCase{"OneAndAHalfTimes",
+                  Picture(2, 1, {K, W}),
+                  3,
+                  1,
+                  {3, 1, {0, 0, 0, 255, 128, 128, 128, 255, 255, 255, 255, 255}}},
+        ScaleCase{"ZeroSizeGivesNothing", Picture(1, 1, {R}), 0, 4, RgbaImage{}},
+        ScaleCase{"PixelsShortOfTheSizeGiveNothing", Picture(2, 2, {R, R, R}), 4, 4, RgbaImage{}}),
     [](const ::testing::TestParamInfo<ScaleCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -31,12 +31,11 @@ TEST_P(UpperCaseTable, UpperCasesAsTheCodePage) {
 INSTANTIATE_TEST_SUITE_P(Letters, UpperCaseTable,
                          ::testing::Values(UpperCase{"ascii", 'a', 'A'}, UpperCase{"ascii_capital", 'Z', 'Z'},
                                            UpperCase{"e_acute", 0xE9, 0xC9}, UpperCase{"thorn", 0xFE, 0xDE},
-                                           UpperCase{"division_sign", 0xF7, 0xF7},
-                                           UpperCase{"sharp_s", 0xDF, 0xDF}, UpperCase{"micro", 0xB5, 0xB5},
-                                           UpperCase{"s_caron", 0x9A, 0x8A}, UpperCase{"oe", 0x9C, 0x8C},
-                                           UpperCase{"z_caron", 0x9E, 0x8E}, UpperCase{"y_diaeresis", 0xFF, 0x9F},
-                                           UpperCase{"capital_s_caron", 0x8A, 0x8A},
-                                           UpperCase{"bracket", '[', '['}),
+                                           UpperCase{"division_sign", 0xF7, 0xF7}, UpperCase{"sharp_s", 0xDF, 0xDF},
+                                           UpperCase{"micro", 0xB5, 0xB5}, UpperCase{"s_caron", 0x9A, 0x8A},
+                                           UpperCase{"oe", 0x9C, 0x8C}, UpperCase{"z_caron", 0x9E, 0x8E},
+                                           UpperCase{"y_diaeresis", 0xFF, 0x9F},
+                                           UpperCase{"capital_s_caron", 0x8A, 0x8A}, UpperCase{"bracket", '[', '['}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CodePage, EveryByteSurvivesUnicodeAndBack) {
@@ -47,11 +46,11 @@ TEST(CodePage, EveryByteSurvivesUnicodeAndBack) {
 }
 
 TEST(CodePage, MapsTheHighControlsToTheirLetters) {
-    EXPECT_EQ(Cp1252ToUnicode(0x80), u'\u20AC');  // €
-    EXPECT_EQ(Cp1252ToUnicode(0x8A), u'\u0160');  // Š
-    EXPECT_EQ(Cp1252ToUnicode(0x9F), u'\u0178');  // Ÿ
-    EXPECT_EQ(Cp1252ToUnicode(0x81), u'\u0081');  // unassigned: itself
-    EXPECT_EQ(Cp1252ToUnicode(0xE4), u'\u00E4');  // ä as in Latin-1
+    EXPECT_EQ(Cp1252ToUnicode(0x80), u'\u20AC');          // €
+    EXPECT_EQ(Cp1252ToUnicode(0x8A), u'\u0160');          // Š
+    EXPECT_EQ(Cp1252ToUnicode(0x9F), u'\u0178');          // Ÿ
+    EXPECT_EQ(Cp1252ToUnicode(0x81), u'\u0081');          // unassigned: itself
+    EXPECT_EQ(Cp1252ToUnicode(0xE4), u'\u00E4');          // ä as in Latin-1
     EXPECT_EQ(UnicodeToCp1252(U'\u0080'), std::nullopt);  // the C1 control whose byte holds €
     EXPECT_EQ(UnicodeToCp1252(U'\u4E00'), std::nullopt);
 }

@@ -50,7 +50,7 @@ TEST(GameBuilder, LaysOutAGameWithoutIcon) {
     EXPECT_EQ(Slice(file, 0, 8), (Bytes{0x52, 0x4B, 0x00, 0x00, 0x56, 0x31, 0x2E, 0x30}));
     EXPECT_EQ(Slice(file, 0x08, 6), (Bytes{'D', 'E', 'M', 'O', 0, 0}));
     EXPECT_EQ(file[0x27], 0);
-    EXPECT_EQ(Slice(file, 0x3C, 4), (Bytes{0x40, 0x01, 0xF0, 0x00}));  // 320 x 240, little-endian
+    EXPECT_EQ(Slice(file, 0x3C, 4), (Bytes{0x40, 0x01, 0xF0, 0x00}));              // 320 x 240, little-endian
     EXPECT_EQ(Slice(file, 0xA0, 6), (Bytes{0x40, 0x02, 0x80, 0x00, 0x1F, 0xFE}));  // high byte first
     EXPECT_EQ(file[0xA6], 0xE0);
     EXPECT_EQ(file[0xAC], 0x00);
@@ -90,7 +90,8 @@ TEST(GameBuilder, GraphicsLieBetweenCodeAndIcon) {
     g.icon = FilledIcon(0x07E0);
     g.segments = {Sequence(3)};
     const Bytes file = BuildGame(g);
-    ExpectPointers(file, {{kPointerDataOffset, 0xA2}, {kPointerIcon, 0xA6}, {SegmentPointer(1), 0x1CC6}, {kPointerRock, 0x1CC9}});
+    ExpectPointers(
+        file, {{kPointerDataOffset, 0xA2}, {kPointerIcon, 0xA6}, {SegmentPointer(1), 0x1CC6}, {kPointerRock, 0x1CC9}});
 }
 
 TEST(GameBuilder, EmptyGameIsHeaderAndRock) {

@@ -31,8 +31,8 @@ Bytes ReadAll(const fs::path& p) {
 }
 
 void WriteAll(const fs::path& p, const Bytes& bytes) {
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 struct ToolRun {
@@ -66,7 +66,8 @@ protected:
 
     ToolRun Tool(const std::string& args) {
         const fs::path out = dir / "stdout", err = dir / "stderr";
-        const std::string command = std::string(TESSALY_RKPTOOL) + " " + args + " >" + out.string() + " 2>" + err.string();
+        const std::string command =
+            std::string(TESSALY_RKPTOOL) + " " + args + " >" + out.string() + " 2>" + err.string();
         const int raw = std::system(command.c_str());
         const Bytes o = ReadAll(out), e = ReadAll(err);
         return {WEXITSTATUS(raw), std::string(o.begin(), o.end()), std::string(e.begin(), e.end())};
@@ -118,7 +119,8 @@ TEST_F(ImagesImport, OnlyThePicturesBytesChange) {
         return std::array<std::uint16_t, 4>{std::uint16_t(x * 200), std::uint16_t(y * 270), 0xFF00, 0};
     };
     WriteAll(P("new.png"), test::MakePng(s));
-    const ToolRun r = Tool(std::string("images ") + TESSALY_DEMO_GAME + " --screen 4 " + P("new.png") + " -o " + P("out.rkp"));
+    const ToolRun r =
+        Tool(std::string("images ") + TESSALY_DEMO_GAME + " --screen 4 " + P("new.png") + " -o " + P("out.rkp"));
     ASSERT_EQ(r.status, 0) << r.err;
     const Bytes out = ReadAll(P("out.rkp"));
     ASSERT_EQ(out.size(), demo.size());
@@ -178,8 +180,8 @@ TEST_P(Refusal, NamesTheReasonAndWritesNothing) {
     fs::create_directories(dir / "in");
     if (c.file) WriteAll(P("in/pic.png"), c.file());
     auto expand = [&](std::string text) {
-        for (const auto& [from, to] : {std::pair<std::string, std::string>{"GAME", P("game.rkp")},
-                                       {"PIC", P("in/pic.png")}, {"DIR", P("in")}}) {
+        for (const auto& [from, to] :
+             {std::pair<std::string, std::string>{"GAME", P("game.rkp")}, {"PIC", P("in/pic.png")}, {"DIR", P("in")}}) {
             for (std::size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
         }
         return text;
@@ -201,37 +203,49 @@ Bytes NoIconGame() {
     return test::BuildGame(g);
 }
 
-INSTANTIATE_TEST_SUITE_P(Imports, Refusal, ::testing::Values(
-    RefusalCase{"WrongSizeIcon", Demo, [] { return PlainPng(64, 64); }, "--icon PIC",
-                "rkptool: PIC: 64 \u00D7 64 pixels; the icon is 60 \u00D7 60"},
-    RefusalCase{"WrongSizeScreen", Demo, [] { return PlainPng(60, 60); }, "--screen 5 PIC",
-                "rkptool: PIC: 60 \u00D7 60 pixels; a screen image is 320 \u00D7 240"},
-    RefusalCase{"NoIcon", NoIconGame, [] { return PlainPng(60, 60); }, "--icon PIC",
-                "rkptool: GAME: the game has no icon (ICON-ADRESSE is 0): PIC cannot be imported"},
-    RefusalCase{"NotAPng", Demo, [] { return Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0}; }, "--icon PIC",
-                "rkptool: PIC: not a PNG file"},
-    RefusalCase{"TruncatedPng", Demo, [] { Bytes b = PlainPng(60, 60); b.resize(b.size() - 20); return b; },
-                "--icon PIC", "rkptool: PIC: the PNG file is cut short"},
-    RefusalCase{"MissingFile", Demo, nullptr, "--screen 1 DIR/none.png",
-                "rkptool: DIR/none.png: No such file or directory"},
-    RefusalCase{"PastTheEndOfTheFile", [] {
-        Bytes g = NoIconGame();
-        test::SetPointer(g, kPointerFirstSegment, static_cast<std::uint32_t>(g.size() - 8));
-        return g;
-    }, [] { return PlainPng(4, 2); }, "--screen 1 PIC",
-                "rkptool: GAME: screen image 1 (bytes 0000EEh to 0000FDh) would reach past the end of the file (246 bytes): "
-                "PIC cannot be imported"},
-    RefusalCase{"IntoTheCode", [] {
-        Bytes g = NoIconGame();
-        test::SetPointer(g, kPointerFirstSegment, 0x90);
-        return g;
-    }, [] { return PlainPng(4, 2); }, "--screen 1 PIC",
-                "rkptool: GAME: screen image 1 (bytes 000090h to 00009Fh) would overwrite the header or the code, "
-                "which end at 0000A2h: PIC cannot be imported"},
-    RefusalCase{"FolderWithoutPictures", Demo, nullptr, "--import DIR",
-                "rkptool: DIR: holds none of icon.png, screen1.png to screen5.png"},
-    RefusalCase{"NoSuchScreen", Demo, [] { return PlainPng(4, 2); }, "--screen 6 PIC",
-                "rkptool: PIC: --screen 6: the screen images are numbered 1 to 5"}),
+INSTANTIATE_TEST_SUITE_P(
+    Imports, Refusal,
+    ::testing::Values(
+        RefusalCase{"WrongSizeIcon", Demo, [] { return PlainPng(64, 64); }, "--icon PIC",
+                    "rkptool: PIC: 64 \u00D7 64 pixels; the icon is 60 \u00D7 60"},
+        RefusalCase{"WrongSizeScreen", Demo, [] { return PlainPng(60, 60); }, "--screen 5 PIC",
+                    "rkptool: PIC: 60 \u00D7 60 pixels; a screen image is 320 \u00D7 240"},
+        RefusalCase{"NoIcon", NoIconGame, [] { return PlainPng(60, 60); }, "--icon PIC",
+                    "rkptool: GAME: the game has no icon (ICON-ADRESSE is 0): PIC cannot be imported"},
+        RefusalCase{"NotAPng", Demo, [] { return Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0}; }, "--icon PIC",
+                    "rkptool: PIC: not a PNG file"},
+        RefusalCase{"TruncatedPng", Demo,
+                    [] {
+                        Bytes b = PlainPng(60, 60);
+                        b.resize(b.size() - 20);
+                        return b;
+                    },
+                    "--icon PIC", "rkptool: PIC: the PNG file is cut short"},
+        RefusalCase{"MissingFile", Demo, nullptr, "--screen 1 DIR/none.png",
+                    "rkptool: DIR/none.png: No such file or directory"},
+        RefusalCase{
+            "PastTheEndOfTheFile",
+            [] {
+                Bytes g = NoIconGame();
+                test::SetPointer(g, kPointerFirstSegment, static_cast<std::uint32_t>(g.size() - 8));
+                return g;
+            },
+            [] { return PlainPng(4, 2); }, "--screen 1 PIC",
+            "rkptool: GAME: screen image 1 (bytes 0000EEh to 0000FDh) would reach past the end of the file (246 bytes): "
+            "PIC cannot be imported"},
+        RefusalCase{"IntoTheCode",
+                    [] {
+                        Bytes g = NoIconGame();
+                        test::SetPointer(g, kPointerFirstSegment, 0x90);
+                        return g;
+                    },
+                    [] { return PlainPng(4, 2); }, "--screen 1 PIC",
+                    "rkptool: GAME: screen image 1 (bytes 000090h to 00009Fh) would overwrite the header or the code, "
+                    "which end at 0000A2h: PIC cannot be imported"},
+        RefusalCase{"FolderWithoutPictures", Demo, nullptr, "--import DIR",
+                    "rkptool: DIR: holds none of icon.png, screen1.png to screen5.png"},
+        RefusalCase{"NoSuchScreen", Demo, [] { return PlainPng(4, 2); }, "--screen 6 PIC",
+                    "rkptool: PIC: --screen 6: the screen images are numbered 1 to 5"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ImagesImport, TwoPicturesOverTheSameBytesAreRefused) {

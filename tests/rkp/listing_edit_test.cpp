@@ -108,16 +108,18 @@ TEST_P(Rewrite, CompilesToTheGameWithThoseBytesReplaced) {
     test::ExpectSameBytes(expected, compiled.image);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ranges, Rewrite, ::testing::Values(
-    RangeCase{"InsideOneLine", [](const test::GameLayout& l) { return l.segmentOffset[0] + 3; }, 5, 1},
-    RangeCase{"AcrossTwoLines", [](const test::GameLayout& l) { return l.segmentOffset[0] + 30; }, 4, 2},
-    RangeCase{"ThreeWholeLines", [](const test::GameLayout& l) { return l.segmentOffset[0]; }, 70, 3},
-    RangeCase{"TheIcon", [](const test::GameLayout& l) { return l.iconOffset; }, kIconSize, 60},
-    RangeCase{"FromOneSegmentIntoTheNext", [](const test::GameLayout& l) { return l.segmentOffset[0] + 68; }, 4, 2},
-    RangeCase{"GraphicsAndIcon", [](const test::GameLayout& l) { return l.dataOffset; }, 6 + 120, 4},
-    RangeCase{"TheCodeIsNotOnDataLines", [](const test::GameLayout& l) { return l.dataOffset - 2; }, 4, 0},
-    RangeCase{"PastTheEnd", [](const test::GameLayout& l) { return l.rockOffset + 2; }, 4, 0},
-    RangeCase{"NoBytes", [](const test::GameLayout& l) { return l.iconOffset; }, 0, 0}),
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, Rewrite,
+    ::testing::Values(
+        RangeCase{"InsideOneLine", [](const test::GameLayout& l) { return l.segmentOffset[0] + 3; }, 5, 1},
+        RangeCase{"AcrossTwoLines", [](const test::GameLayout& l) { return l.segmentOffset[0] + 30; }, 4, 2},
+        RangeCase{"ThreeWholeLines", [](const test::GameLayout& l) { return l.segmentOffset[0]; }, 70, 3},
+        RangeCase{"TheIcon", [](const test::GameLayout& l) { return l.iconOffset; }, kIconSize, 60},
+        RangeCase{"FromOneSegmentIntoTheNext", [](const test::GameLayout& l) { return l.segmentOffset[0] + 68; }, 4, 2},
+        RangeCase{"GraphicsAndIcon", [](const test::GameLayout& l) { return l.dataOffset; }, 6 + 120, 4},
+        RangeCase{"TheCodeIsNotOnDataLines", [](const test::GameLayout& l) { return l.dataOffset - 2; }, 4, 0},
+        RangeCase{"PastTheEnd", [](const test::GameLayout& l) { return l.rockOffset + 2; }, 4, 0},
+        RangeCase{"NoBytes", [](const test::GameLayout& l) { return l.iconOffset; }, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Rewrite, ALineMissingFromTheListingIsNoGapToBridge) {
@@ -128,8 +130,10 @@ TEST(Rewrite, ALineMissingFromTheListingIsNoGapToBridge) {
     std::string cut;
     std::uint64_t secondLine = 0;
     for (const std::string& line : lines) {
-        if (line.find("GRAPHICS_AND_SOUND  ADR:0064H") != std::string::npos) secondLine = std::stoull(line.substr(0, 8)) + 32;
-        if (secondLine != 0 && std::stoull(line.substr(0, 8)) == secondLine && line.find("DATA]") != std::string::npos) continue;
+        if (line.find("GRAPHICS_AND_SOUND  ADR:0064H") != std::string::npos)
+            secondLine = std::stoull(line.substr(0, 8)) + 32;
+        if (secondLine != 0 && std::stoull(line.substr(0, 8)) == secondLine && line.find("DATA]") != std::string::npos)
+            continue;
         cut += line;
     }
     ASSERT_NE(secondLine, 0u);
@@ -152,12 +156,13 @@ TEST(Rewrite, CompiledListingEqualsTheCommandLineImport) {
         s.width = w;
         s.height = h;
         s.samples = [](int x, int y) {
-            return std::array<std::uint16_t, 4>{std::uint16_t(x & 255), std::uint16_t(y & 255), std::uint16_t((x * y) & 255),
+            return std::array<std::uint16_t, 4>{std::uint16_t(x & 255), std::uint16_t(y & 255),
+                                                std::uint16_t((x * y) & 255),
                                                 std::uint16_t((x + y) % 5 == 0 ? 0 : 255)};
         };
         const Bytes bytes = test::MakePng(s);
-        std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                          static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(dir / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return bytes;
     };
     const Bytes iconPng = png("icon.png", 60, 60);

@@ -79,7 +79,8 @@ TEST(Listing, IconDirectlyAfterCode) {
     ExpectEveryByteOnce(lines, file.size());
     EXPECT_EQ(text.find("ADR:004CH"), std::string::npos);
     EXPECT_EQ(Label(lines[34]), "ICON-DATA           ADR:0060H ");
-    for (int i = 35; i < 94; ++i) EXPECT_EQ(Label(lines[static_cast<std::size_t>(i)]), "ICON-DATA                     ");
+    for (int i = 35; i < 94; ++i)
+        EXPECT_EQ(Label(lines[static_cast<std::size_t>(i)]), "ICON-DATA                     ");
     EXPECT_EQ(lines[34].size(), 69u + 240);
     EXPECT_EQ(Label(lines[94]), "GRAPHICS_AND_SOUND  ADR:0064H ");
 }
@@ -162,7 +163,7 @@ TEST(StreamedListing, LargeGamesComeOutTheSame) {
     GameSpec g;
     g.code.assign(65536, 0x8000);
     for (std::size_t i = 3; i < g.code.size(); i += 997) g.code[i] = 0x0FFF;  // labels across the stretches
-    g.graphics = Sequence(100001, 5);  // an odd size: a 1-byte line
+    g.graphics = Sequence(100001, 5);                                         // an odd size: a 1-byte line
     g.icon = FilledIcon(0xF81F);
     g.segments = {Sequence(3'000'000, 1), std::nullopt, Sequence(70'000, 2)};
     const Bytes file = BuildGame(g);
@@ -218,32 +219,63 @@ TEST_P(DamagedFile, ListsWhatItHasWithoutReadingPastTheEnd) {
     EXPECT_EQ(StreamedListing(file), text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, DamagedFile, ::testing::Values(
-    DamagedCase{"SignatureOnly", [] { return Bytes{0x52, 0x4B, 0x00, 0x00, 0x56}; }},
-    DamagedCase{"CutInsideTheHeader", [] { Bytes f = Healthy(); f.resize(100); return f; }},
-    DamagedCase{"CutInsideTheCode", [] { Bytes f = Healthy(); f.resize(163); return f; }},
-    DamagedCase{"CutInsideTheIcon", [] { Bytes f = Healthy(); f.resize(500); return f; }},
-    DamagedCase{"PointersPastTheEnd", [] {
-        Bytes f = Healthy();
-        for (int k = 2; k <= 22; ++k) SetPointer(f, k, 0xFFFFFFF0u);
-        return f;
-    }},
-    DamagedCase{"DecreasingPointers", [] {
-        Bytes f = Healthy();
-        SetPointer(f, SegmentPointer(1), 170);
-        SetPointer(f, SegmentPointer(2), 168);
-        SetPointer(f, kPointerIcon, 162);
-        return f;
-    }},
-    DamagedCase{"DataOffsetFarPastTheEnd", [] { Bytes f = Healthy(); SetPointer(f, kPointerDataOffset, 40'000'000); return f; }},
-    DamagedCase{"OddDataOffset", [] { Bytes f = Healthy(); SetPointer(f, kPointerDataOffset, 165); return f; }},
-    DamagedCase{"IconEqualsOddDataOffset", [] {
-        Bytes f = Healthy();
-        SetPointer(f, kPointerDataOffset, 165);
-        SetPointer(f, kPointerIcon, 165);
-        return f;
-    }}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Files, DamagedFile,
+                         ::testing::Values(DamagedCase{"SignatureOnly",
+                                                       [] {
+                                                           return Bytes{0x52, 0x4B, 0x00, 0x00, 0x56};
+                                                       }},
+                                           DamagedCase{"CutInsideTheHeader",
+                                                       [] {
+                                                           Bytes f = Healthy();
+                                                           f.resize(100);
+                                                           return f;
+                                                       }},
+                                           DamagedCase{"CutInsideTheCode",
+                                                       [] {
+                                                           Bytes f = Healthy();
+                                                           f.resize(163);
+                                                           return f;
+                                                       }},
+                                           DamagedCase{"CutInsideTheIcon",
+                                                       [] {
+                                                           Bytes f = Healthy();
+                                                           f.resize(500);
+                                                           return f;
+                                                       }},
+                                           DamagedCase{"PointersPastTheEnd",
+                                                       [] {
+                                                           Bytes f = Healthy();
+                                                           for (int k = 2; k <= 22; ++k) SetPointer(f, k, 0xFFFFFFF0u);
+                                                           return f;
+                                                       }},
+                                           DamagedCase{"DecreasingPointers",
+                                                       [] {
+                                                           Bytes f = Healthy();
+                                                           SetPointer(f, SegmentPointer(1), 170);
+                                                           SetPointer(f, SegmentPointer(2), 168);
+                                                           SetPointer(f, kPointerIcon, 162);
+                                                           return f;
+                                                       }},
+                                           DamagedCase{"DataOffsetFarPastTheEnd",
+                                                       [] {
+                                                           Bytes f = Healthy();
+                                                           SetPointer(f, kPointerDataOffset, 40'000'000);
+                                                           return f;
+                                                       }},
+                                           DamagedCase{"OddDataOffset",
+                                                       [] {
+                                                           Bytes f = Healthy();
+                                                           SetPointer(f, kPointerDataOffset, 165);
+                                                           return f;
+                                                       }},
+                                           DamagedCase{"IconEqualsOddDataOffset",
+                                                       [] {
+                                                           Bytes f = Healthy();
+                                                           SetPointer(f, kPointerDataOffset, 165);
+                                                           SetPointer(f, kPointerIcon, 165);
+                                                           return f;
+                                                       }}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(DamagedFile, OddDataOffsetKeepsEveryByte) {
     Bytes f = Healthy();

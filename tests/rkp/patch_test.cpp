@@ -39,8 +39,8 @@ struct BpsCase {
     std::string name;
     std::string source;
     Bytes body;
-    std::string target;        // expected result
-    std::string error;         // expected message start, instead of a result
+    std::string target;  // expected result
+    std::string error;   // expected message start, instead of a result
     std::uint64_t limit = 256u << 20;
     bool spoilPatchCrc = false;
     std::optional<std::uint32_t> sourceCrc{}, targetCrc{};
@@ -79,31 +79,91 @@ TEST_P(BpsApply, GivesTheTargetOrTheMessage) {
 
 // Action numbers: (length - 1) << 2 | kind, kind 0 source read, 1 target
 // read, 2 source copy, 3 target copy; one byte 80h|n below 128.
-INSTANTIATE_TEST_SUITE_P(Patches, BpsApply, ::testing::Values(
-    BpsCase{"SourceReadOfAll", "ABCD", {0x84, 0x84, 0x80, 0x8C}, "ABCD", ""},
-    BpsCase{"TargetReadThenSourceRead", "ABCD", {0x84, 0x84, 0x80, 0x85, 'x', 'y', 0x84}, "xyCD", ""},
-    BpsCase{"SourceCopyForwardAndBack", "ABCD", {0x84, 0x84, 0x80, 0x86, 0x84, 0x86, 0x89}, "CDAB", ""},
-    BpsCase{"TargetCopyRepeatsWhatItWrites", "", {0x80, 0x87, 0x80, 0x85, 'a', 'b', 0x93, 0x80}, "abababa", ""},
-    BpsCase{"MetadataOnly", "", {0x80, 0x80, 0x83, 'x', 'y', 'z'}, "", ""},
-    BpsCase{"CopiesPickAndChoose", "ABCDEF", {0x86, 0x83, 0x80, 0x86, 0x88, 0x82, 0x89}, "EFC", ""},
-    // errors
-    BpsCase{"PatchCrcSpoilt", "ABCD", {0x84, 0x84, 0x80, 0x8C}, "ABCD", "damaged patch: its CRC32 is", 256u << 20, true},
-    BpsCase{"WrongOriginal", "ABCD", {0x84, 0x84, 0x80, 0x8C}, "ABCD",
-            "this patch is for a file with CRC32 1A2B3C4D; this one has DB1720A5", 256u << 20, false, 0x1A2B3C4Du},
-    BpsCase{"OriginalOfOtherLength", "ABCD", {0x85, 0x84, 0x80, 0x8C}, "ABCD", "this patch is for a file with CRC32"},
-    BpsCase{"SourceReadPastSource", "AB", {0x82, 0x84, 0x80, 0x8C}, "ABCD", "damaged patch: it reads past the end of the source"},
-    BpsCase{"SourceCopyBeforeStart", "ABCD", {0x84, 0x82, 0x80, 0x86, 0x83}, "AB", "damaged patch: a copy starts before"},
-    BpsCase{"SourceCopyPastEnd", "ABCD", {0x84, 0x82, 0x80, 0x86, 0x86}, "AB", "damaged patch: a copy reads past the end of the source"},
-    BpsCase{"TargetCopyOfNothingWritten", "", {0x80, 0x82, 0x80, 0x87, 0x80}, "aa", "damaged patch: a copy reads target bytes not yet written"},
-    BpsCase{"LiteralsPastPatchEnd", "", {0x80, 0x84, 0x80, 0x8D, 'a'}, "aaaa", "damaged patch: its literal bytes run past"},
-    BpsCase{"WritesPastAnnouncedTarget", "ABCD", {0x84, 0x82, 0x80, 0x8C}, "AB", "damaged patch: it writes past the end"},
-    BpsCase{"MakesLessThanAnnounced", "ABCD", {0x84, 0x84, 0x80, 0x84}, "ABCD", "damaged patch: it makes 2 bytes, not the 4"},
-    BpsCase{"NumberTooLarge", "ABCD", {0x84, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, "", "damaged patch: a number at byte"},
-    BpsCase{"ActionCutOffByFooter", "ABCD", {0x84, 0x84, 0x80, 0x00}, "ABCD", "damaged patch: it ends in the middle"},
-    BpsCase{"MetadataLongerThanPatch", "", {0x80, 0x80, 0x90}, "", "damaged patch: its metadata (16 bytes)"},
-    BpsCase{"ResultNotWhatFooterSays", "ABCD", {0x84, 0x84, 0x80, 0x8C}, "ABCD", "the patched file has CRC32 DB1720A5, the patch expects 00000001",
-            256u << 20, false, std::nullopt, 1u},
-    BpsCase{"LargerThanAllowed", "", {0x80, 0xE4, 0x80}, "", "the patch would make a file of 100 bytes, more than the 50", 50}),
+INSTANTIATE_TEST_SUITE_P(
+    Patches, BpsApply,
+    ::testing::Values(
+        BpsCase{"SourceReadOfAll", "ABCD", {0x84, 0x84, 0x80, 0x8C}, "ABCD", ""},
+        BpsCase{"TargetReadThenSourceRead", "ABCD", {0x84, 0x84, 0x80, 0x85, 'x', 'y', 0x84}, "xyCD", ""},
+        BpsCase{"SourceCopyForwardAndBack", "ABCD", {0x84, 0x84, 0x80, 0x86, 0x84, 0x86, 0x89}, "CDAB", ""},
+        BpsCase{"TargetCopyRepeatsWhatItWrites", "", {0x80, 0x87, 0x80, 0x85, 'a', 'b', 0x93, 0x80}, "abababa", ""},
+        BpsCase{"MetadataOnly", "", {0x80, 0x80, 0x83, 'x', 'y', 'z'}, "", ""},
+        BpsCase{"CopiesPickAndChoose", "ABCDEF", {0x86, 0x83, 0x80, 0x86, 0x88, 0x82, 0x89}, "EFC", ""},
+        // errors
+        BpsCase{"PatchCrcSpoilt",
+                "ABCD",
+                {0x84, 0x84, 0x80, 0x8C},
+                "ABCD",
+                "damaged patch: its CRC32 is",
+                256u << 20,
+                true},
+        BpsCase{"WrongOriginal",
+                "ABCD",
+                {0x84, 0x84, 0x80, 0x8C},
+                "ABCD",
+                "this patch is for a file with CRC32 1A2B3C4D; this one has DB1720A5",
+                256u << 20,
+                false,
+                0x1A2B3C4Du},
+        BpsCase{
+            "OriginalOfOtherLength", "ABCD", {0x85, 0x84, 0x80, 0x8C}, "ABCD", "this patch is for a file with CRC32"},
+        BpsCase{"SourceReadPastSource",
+                "AB",
+                {0x82, 0x84, 0x80, 0x8C},
+                "ABCD",
+                "damaged patch: it reads past the end of the source"},
+        BpsCase{"SourceCopyBeforeStart",
+                "ABCD",
+                {0x84, 0x82, 0x80, 0x86, 0x83},
+                "AB",
+                "damaged patch: a copy starts before"},
+        BpsCase{"SourceCopyPastEnd",
+                "ABCD",
+                {0x84, 0x82, 0x80, 0x86, 0x86},
+                "AB",
+                "damaged patch: a copy reads past the end of the source"},
+        BpsCase{"TargetCopyOfNothingWritten",
+                "",
+                {0x80, 0x82, 0x80, 0x87, 0x80},
+                "aa",
+                "damaged patch: a copy reads target bytes not yet written"},
+        BpsCase{"LiteralsPastPatchEnd",
+                "",
+                {0x80, 0x84, 0x80, 0x8D, 'a'},
+                "aaaa",
+                "damaged patch: its literal bytes run past"},
+        BpsCase{"WritesPastAnnouncedTarget",
+                "ABCD",
+                {0x84, 0x82, 0x80, 0x8C},
+                "AB",
+                "damaged patch: it writes past the end"},
+        BpsCase{"MakesLessThanAnnounced",
+                "ABCD",
+                {0x84, 0x84, 0x80, 0x84},
+                "ABCD",
+                "damaged patch: it makes 2 bytes, not the 4"},
+        BpsCase{"NumberTooLarge",
+                "ABCD",
+                {0x84, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
+                "",
+                "damaged patch: a number at byte"},
+        BpsCase{
+            "ActionCutOffByFooter", "ABCD", {0x84, 0x84, 0x80, 0x00}, "ABCD", "damaged patch: it ends in the middle"},
+        BpsCase{"MetadataLongerThanPatch", "", {0x80, 0x80, 0x90}, "", "damaged patch: its metadata (16 bytes)"},
+        BpsCase{"ResultNotWhatFooterSays",
+                "ABCD",
+                {0x84, 0x84, 0x80, 0x8C},
+                "ABCD",
+                "the patched file has CRC32 DB1720A5, the patch expects 00000001",
+                256u << 20,
+                false,
+                std::nullopt,
+                1u},
+        BpsCase{"LargerThanAllowed",
+                "",
+                {0x80, 0xE4, 0x80},
+                "",
+                "the patch would make a file of 100 bytes, more than the 50",
+                50}),
     [](const auto& info) { return info.param.name; });
 
 TEST(BpsApply, NumbersOfTwoBytes) {
@@ -165,20 +225,26 @@ TEST_P(IpsApply, GivesTheTargetOrTheMessage) {
 }
 
 using namespace std::string_literals;
-INSTANTIATE_TEST_SUITE_P(Patches, IpsApply, ::testing::Values(
-    IpsCase{"Record", "ABCDEF", "PATCH\0\0\1\0\2xyEOF"s, "AxyDEF", ""},
-    IpsCase{"RunRecord", "ABCDEF", "PATCH\0\0\2\0\0\0\3zEOF"s, "ABzzzF", ""},
-    IpsCase{"RecordPastTheEndGrowsWithZeros", "ABCD", "PATCH\0\0\x08\0\1qEOF"s, "ABCD\0\0\0\0q"s, ""},
-    IpsCase{"Truncation", "ABCD", "PATCHEOF\0\0\2"s, "AB", ""},
-    IpsCase{"NoRecords", "ABCD", "PATCHEOF", "ABCD", ""},
-    // errors
-    IpsCase{"NoEofMark", "ABCD", "PATCH\0\0\1\0\1x"s, "", "damaged patch: it ends before its EOF mark"},
-    IpsCase{"RecordCutOff", "ABCD", "PATCH\0\0\1\0\5xEOF"s, "", "damaged patch: the record at byte 5 is cut off"},
-    IpsCase{"RunRecordCutOff", "ABCD", "PATCH\0\0\1\0\0\0"s, "", "damaged patch: the record at byte 5 is cut off"},
-    IpsCase{"BytesAfterEof", "ABCD", "PATCHEOFxy", "", "damaged patch: 2 unexpected byte(s) after its EOF mark"},
-    IpsCase{"TruncationBeyondTheEnd", "ABCD", "PATCHEOF\0\0\x10"s, "", "damaged patch: it cuts the file to 16 bytes, but the file has only 4"},
-    IpsCase{"LargerThanAllowed", "", "PATCH\xFF\xFF\xFF\0\0\xFF\xFF" "aEOF"s, "", "the patch would make a file of 16842750 bytes", 1u << 20},
-    IpsCase{"NotAPatch", "ABCD", "HELLO", "", "not a patch file"}),
+INSTANTIATE_TEST_SUITE_P(
+    Patches, IpsApply,
+    ::testing::Values(
+        IpsCase{"Record", "ABCDEF", "PATCH\0\0\1\0\2xyEOF"s, "AxyDEF", ""},
+        IpsCase{"RunRecord", "ABCDEF", "PATCH\0\0\2\0\0\0\3zEOF"s, "ABzzzF", ""},
+        IpsCase{"RecordPastTheEndGrowsWithZeros", "ABCD", "PATCH\0\0\x08\0\1qEOF"s, "ABCD\0\0\0\0q"s, ""},
+        IpsCase{"Truncation", "ABCD", "PATCHEOF\0\0\2"s, "AB", ""},
+        IpsCase{"NoRecords", "ABCD", "PATCHEOF", "ABCD", ""},
+        // errors
+        IpsCase{"NoEofMark", "ABCD", "PATCH\0\0\1\0\1x"s, "", "damaged patch: it ends before its EOF mark"},
+        IpsCase{"RecordCutOff", "ABCD", "PATCH\0\0\1\0\5xEOF"s, "", "damaged patch: the record at byte 5 is cut off"},
+        IpsCase{"RunRecordCutOff", "ABCD", "PATCH\0\0\1\0\0\0"s, "", "damaged patch: the record at byte 5 is cut off"},
+        IpsCase{"BytesAfterEof", "ABCD", "PATCHEOFxy", "", "damaged patch: 2 unexpected byte(s) after its EOF mark"},
+        IpsCase{"TruncationBeyondTheEnd", "ABCD", "PATCHEOF\0\0\x10"s, "",
+                "damaged patch: it cuts the file to 16 bytes, but the file has only 4"},
+        IpsCase{"LargerThanAllowed", "",
+                "PATCH\xFF\xFF\xFF\0\0\xFF\xFF"
+                "aEOF"s,
+                "", "the patch would make a file of 16842750 bytes", 1u << 20},
+        IpsCase{"NotAPatch", "ABCD", "HELLO", "", "not a patch file"}),
     [](const auto& info) { return info.param.name; });
 
 // ---- make -> apply round trips --------------------------------------------

@@ -47,22 +47,24 @@ struct ToWordCase {
 void PrintTo(const ToWordCase& c, std::ostream* os) { *os << c.name << " " << c.pixel << " -> " << Word(c.word); }
 
 class ToWord : public ::testing::TestWithParam<ToWordCase> {};
-TEST_P(ToWord, GivesTheNearestWordOfTheGrid) { EXPECT_EQ(Word(RgbaPixelWord(GetParam().pixel)), Word(GetParam().word)); }
+TEST_P(ToWord, GivesTheNearestWordOfTheGrid) {
+    EXPECT_EQ(Word(RgbaPixelWord(GetParam().pixel)), Word(GetParam().word));
+}
 
-INSTANTIATE_TEST_SUITE_P(Pixels, ToWord, ::testing::Values(
-    ToWordCase{"Black", {0, 0, 0, 255}, 0x0000},
-    ToWordCase{"WhiteClampsToTheTopOfTheGrid", {255, 255, 255, 255}, 0xFFFF},
-    ToWordCase{"ExportedWhite", {248, 252, 248, 255}, 0xFFFF},
-    ToWordCase{"HalfwayRoundsUp", {4, 2, 4, 255}, 0x0821},
-    ToWordCase{"BelowHalfwayRoundsDown", {3, 1, 3, 255}, 0x0000},
-    ToWordCase{"RedOnly", {128, 0, 0, 255}, 0x8000},
-    ToWordCase{"GreenOnly", {0, 129, 0, 255}, 0x0400},
-    ToWordCase{"BlueOnly", {0, 0, 7, 255}, 0x0001},
-    ToWordCase{"AlphaBelowHalfIsTransparent", {10, 20, 30, 127}, 0xF81F},
-    ToWordCase{"AlphaOfHalfIsOpaque", {8, 4, 8, 128}, 0x0821},
-    ToWordCase{"OpaqueMagentaIsTheTransparentWord", {248, 0, 248, 255}, 0xF81F},
-    ToWordCase{"ClearMagenta", {248, 0, 248, 0}, 0xF81F}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pixels, ToWord,
+                         ::testing::Values(ToWordCase{"Black", {0, 0, 0, 255}, 0x0000},
+                                           ToWordCase{"WhiteClampsToTheTopOfTheGrid", {255, 255, 255, 255}, 0xFFFF},
+                                           ToWordCase{"ExportedWhite", {248, 252, 248, 255}, 0xFFFF},
+                                           ToWordCase{"HalfwayRoundsUp", {4, 2, 4, 255}, 0x0821},
+                                           ToWordCase{"BelowHalfwayRoundsDown", {3, 1, 3, 255}, 0x0000},
+                                           ToWordCase{"RedOnly", {128, 0, 0, 255}, 0x8000},
+                                           ToWordCase{"GreenOnly", {0, 129, 0, 255}, 0x0400},
+                                           ToWordCase{"BlueOnly", {0, 0, 7, 255}, 0x0001},
+                                           ToWordCase{"AlphaBelowHalfIsTransparent", {10, 20, 30, 127}, 0xF81F},
+                                           ToWordCase{"AlphaOfHalfIsOpaque", {8, 4, 8, 128}, 0x0821},
+                                           ToWordCase{"OpaqueMagentaIsTheTransparentWord", {248, 0, 248, 255}, 0xF81F},
+                                           ToWordCase{"ClearMagenta", {248, 0, 248, 0}, 0xF81F}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PixelWords, TheTransparentWordExportsClearAndEveryOtherOpaque) {
     EXPECT_EQ(PixelWordRgba(0xF81F), (Rgba{248, 0, 248, 0}));
@@ -101,23 +103,33 @@ TEST_P(Report, CountsWhatTheImportDid) {
     EXPECT_EQ(r.firstTurnedY, c.report.firstTurnedY);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, Report, ::testing::Values(
-    ReportCase{"ExportedPixelsChangeNothing",
-               {{248, 0, 248, 0}, {8, 4, 8, 255}}, {0xF81F, 0x0821}, {0xF81F, 0x0821},
-               {0, 0, {0, 0, 0, 0}, 1, 0, -1, -1}},
-    ReportCase{"NewColoursCountAsChanged",
-               {{0, 0, 0, 255}, {8, 4, 8, 255}}, {0x0821, 0x0821}, {0x0000, 0x0821},
-               {1, 0, {0, 0, 0, 0}, 0, 0, -1, -1}},
-    ReportCase{"OffGridColoursAreRoundedWithTheirLargestError",
-               {{3, 0, 0, 255}, {0, 1, 253, 255}, {255, 255, 255, 255}}, {0, 0, 0}, {0x0000, 0x001F, 0xFFFF},
-               {2, 3, {7, 3, 7, 0}, 0, 0, -1, -1}},
-    ReportCase{"PartlyClearPixelsRoundTheirAlpha",
-               {{0, 0, 0, 100}, {0, 0, 0, 200}}, {0, 0}, {0xF81F, 0x0000},
-               {1, 2, {0, 0, 0, 100}, 1, 0, -1, -1}},
-    ReportCase{"OpaqueMagentaIsReportedWithItsFirstPosition",
-               {{0, 0, 0, 255}, {248, 0, 248, 255}, {250, 1, 246, 255}}, {0, 0, 0}, {0x0000, 0xF81F, 0xF81F},
-               {2, 1, {2, 1, 2, 0}, 0, 2, 1, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pictures, Report,
+                         ::testing::Values(ReportCase{"ExportedPixelsChangeNothing",
+                                                      {{248, 0, 248, 0}, {8, 4, 8, 255}},
+                                                      {0xF81F, 0x0821},
+                                                      {0xF81F, 0x0821},
+                                                      {0, 0, {0, 0, 0, 0}, 1, 0, -1, -1}},
+                                           ReportCase{"NewColoursCountAsChanged",
+                                                      {{0, 0, 0, 255}, {8, 4, 8, 255}},
+                                                      {0x0821, 0x0821},
+                                                      {0x0000, 0x0821},
+                                                      {1, 0, {0, 0, 0, 0}, 0, 0, -1, -1}},
+                                           ReportCase{"OffGridColoursAreRoundedWithTheirLargestError",
+                                                      {{3, 0, 0, 255}, {0, 1, 253, 255}, {255, 255, 255, 255}},
+                                                      {0, 0, 0},
+                                                      {0x0000, 0x001F, 0xFFFF},
+                                                      {2, 3, {7, 3, 7, 0}, 0, 0, -1, -1}},
+                                           ReportCase{"PartlyClearPixelsRoundTheirAlpha",
+                                                      {{0, 0, 0, 100}, {0, 0, 0, 200}},
+                                                      {0, 0},
+                                                      {0xF81F, 0x0000},
+                                                      {1, 2, {0, 0, 0, 100}, 1, 0, -1, -1}},
+                                           ReportCase{"OpaqueMagentaIsReportedWithItsFirstPosition",
+                                                      {{0, 0, 0, 255}, {248, 0, 248, 255}, {250, 1, 246, 255}},
+                                                      {0, 0, 0},
+                                                      {0x0000, 0xF81F, 0xF81F},
+                                                      {2, 1, {2, 1, 2, 0}, 0, 2, 1, 0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Report, DescribesEveryCount) {
     PictureImport import;
@@ -214,7 +226,8 @@ MadePng Make(const PngCase& c) {
         const int channels = test::PngChannels(c.colourType);
         if (c.trns) {
             for (int ch = 0; ch < (c.colourType == test::kGrey ? 1 : 3); ++ch)
-                s.trns.insert(s.trns.end(), {static_cast<std::uint8_t>(key[ch] >> 8), static_cast<std::uint8_t>(key[ch])});
+                s.trns.insert(s.trns.end(),
+                              {static_cast<std::uint8_t>(key[ch] >> 8), static_cast<std::uint8_t>(key[ch])});
         }
         const bool trns = c.trns;
         const int type = c.colourType;
@@ -249,34 +262,30 @@ TEST_P(PngKinds, ReadAsEightBitRgbaWithoutGamma) {
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, PngKinds, ::testing::Values(
-    PngCase{"Grey1", test::kGrey, 1, false, false},
-    PngCase{"Grey2", test::kGrey, 2, false, false},
-    PngCase{"Grey4", test::kGrey, 4, false, false},
-    PngCase{"Grey8", test::kGrey, 8, false, false},
-    PngCase{"Grey16", test::kGrey, 16, false, false},
-    PngCase{"Grey8WithTrns", test::kGrey, 8, false, true},
-    PngCase{"Grey16WithTrns", test::kGrey, 16, false, true},
-    PngCase{"Rgb8", test::kRgb, 8, false, false},
-    PngCase{"Rgb16", test::kRgb, 16, false, false},
-    PngCase{"Rgb8WithTrns", test::kRgb, 8, false, true},
-    PngCase{"Palette1", test::kPalette, 1, false, false},
-    PngCase{"Palette2", test::kPalette, 2, false, true},
-    PngCase{"Palette4", test::kPalette, 4, false, true},
-    PngCase{"Palette8WithTrns", test::kPalette, 8, false, true},
-    PngCase{"GreyAlpha8", test::kGreyAlpha, 8, false, false},
-    PngCase{"GreyAlpha16", test::kGreyAlpha, 16, false, false},
-    PngCase{"Rgba8", test::kRgbAlpha, 8, false, false},
-    PngCase{"Rgba16", test::kRgbAlpha, 16, false, false},
-    PngCase{"InterlacedRgba16", test::kRgbAlpha, 16, true, false},
-    PngCase{"InterlacedRgb16", test::kRgb, 16, true, false},
-    PngCase{"InterlacedGrey2", test::kGrey, 2, true, false},
-    PngCase{"InterlacedPalette4", test::kPalette, 4, true, true}),
+INSTANTIATE_TEST_SUITE_P(
+    Files, PngKinds,
+    ::testing::Values(
+        PngCase{"Grey1", test::kGrey, 1, false, false}, PngCase{"Grey2", test::kGrey, 2, false, false},
+        PngCase{"Grey4", test::kGrey, 4, false, false}, PngCase{"Grey8", test::kGrey, 8, false, false},
+        PngCase{"Grey16", test::kGrey, 16, false, false}, PngCase{"Grey8WithTrns", test::kGrey, 8, false, true},
+        PngCase{"Grey16WithTrns", test::kGrey, 16, false, true}, PngCase{"Rgb8", test::kRgb, 8, false, false},
+        PngCase{"Rgb16", test::kRgb, 16, false, false}, PngCase{"Rgb8WithTrns", test::kRgb, 8, false, true},
+        PngCase{"Palette1", test::kPalette, 1, false, false}, PngCase{"Palette2", test::kPalette, 2, false, true},
+        PngCase{"Palette4", test::kPalette, 4, false, true},
+        PngCase{"Palette8WithTrns", test::kPalette, 8, false, true},
+        PngCase{"GreyAlpha8", test::kGreyAlpha, 8, false, false},
+        PngCase{"GreyAlpha16", test::kGreyAlpha, 16, false, false}, PngCase{"Rgba8", test::kRgbAlpha, 8, false, false},
+        PngCase{"Rgba16", test::kRgbAlpha, 16, false, false},
+        PngCase{"InterlacedRgba16", test::kRgbAlpha, 16, true, false},
+        PngCase{"InterlacedRgb16", test::kRgb, 16, true, false},
+        PngCase{"InterlacedGrey2", test::kGrey, 2, true, false},
+        PngCase{"InterlacedPalette4", test::kPalette, 4, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PngFiles, WrittenPicturesReadBackUnchanged) {
     RgbaImage image{3, 2, {}};
-    for (int i = 0; i < 6; ++i) image.rgba.insert(image.rgba.end(), {std::uint8_t(40 * i), 7, 255, std::uint8_t(i * 51)});
+    for (int i = 0; i < 6; ++i)
+        image.rgba.insert(image.rgba.end(), {std::uint8_t(40 * i), 7, 255, std::uint8_t(i * 51)});
     Bytes png;
     std::string error;
     ASSERT_TRUE(EncodePng(image, png, error)) << error;
@@ -296,7 +305,9 @@ Bytes GoodIconPng() {
     PngSpec s;
     s.width = 60;
     s.height = 60;
-    s.samples = [](int x, int y) { return std::array<std::uint16_t, 4>{std::uint16_t(x * 4), std::uint16_t(y * 4), 9, 255}; };
+    s.samples = [](int x, int y) {
+        return std::array<std::uint16_t, 4>{std::uint16_t(x * 4), std::uint16_t(y * 4), 9, 255};
+    };
     return MakePng(s);
 }
 
@@ -310,26 +321,63 @@ TEST_P(BadPng, IsRefusedWithAReason) {
     EXPECT_TRUE(decoded.image.rgba.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, BadPng, ::testing::Values(
-    BadPngCase{"Empty", [] { return Bytes{}; }, PngStatus::Damaged},
-    BadPngCase{"Text", [] { return Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}; }, PngStatus::Damaged},
-    BadPngCase{"SignatureOnly", [] { Bytes b = GoodIconPng(); b.resize(8); return b; }, PngStatus::Damaged},
-    BadPngCase{"CutInTheHeader", [] { Bytes b = GoodIconPng(); b.resize(20); return b; }, PngStatus::Damaged},
-    BadPngCase{"CutInThePixels", [] { Bytes b = GoodIconPng(); b.resize(b.size() / 2); return b; }, PngStatus::Damaged},
-    BadPngCase{"CutBeforeTheEnd", [] { Bytes b = GoodIconPng(); b.resize(b.size() - 12); return b; }, PngStatus::Damaged},
-    BadPngCase{"DamagedPixelChecksum", [] { Bytes b = GoodIconPng(); b[b.size() - 14] ^= 1; return b; }, PngStatus::Damaged},
-    BadPngCase{"OtherSize", [] {
-        PngSpec s;
-        s.width = 64;
-        s.height = 64;
-        s.samples = [](int, int) { return std::array<std::uint16_t, 4>{}; };
-        return MakePng(s);
-    }, PngStatus::WrongSize},
-    BadPngCase{"HugeClaimedSize", [] {
-        Bytes b = GoodIconPng();
-        b[16] = 0x7F;  // width 7F00003Ch in the header; its checksum no longer matches either
-        return b;
-    }, PngStatus::Damaged}),
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadPng,
+    ::testing::Values(BadPngCase{"Empty", [] { return Bytes{}; }, PngStatus::Damaged},
+                      BadPngCase{"Text", [] { return Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}; },
+                                 PngStatus::Damaged},
+                      BadPngCase{"SignatureOnly",
+                                 [] {
+                                     Bytes b = GoodIconPng();
+                                     b.resize(8);
+                                     return b;
+                                 },
+                                 PngStatus::Damaged},
+                      BadPngCase{"CutInTheHeader",
+                                 [] {
+                                     Bytes b = GoodIconPng();
+                                     b.resize(20);
+                                     return b;
+                                 },
+                                 PngStatus::Damaged},
+                      BadPngCase{"CutInThePixels",
+                                 [] {
+                                     Bytes b = GoodIconPng();
+                                     b.resize(b.size() / 2);
+                                     return b;
+                                 },
+                                 PngStatus::Damaged},
+                      BadPngCase{"CutBeforeTheEnd",
+                                 [] {
+                                     Bytes b = GoodIconPng();
+                                     b.resize(b.size() - 12);
+                                     return b;
+                                 },
+                                 PngStatus::Damaged},
+                      BadPngCase{"DamagedPixelChecksum",
+                                 [] {
+                                     Bytes b = GoodIconPng();
+                                     b[b.size() - 14] ^= 1;
+                                     return b;
+                                 },
+                                 PngStatus::Damaged},
+                      BadPngCase{"OtherSize",
+                                 [] {
+                                     PngSpec s;
+                                     s.width = 64;
+                                     s.height = 64;
+                                     s.samples = [](int, int) { return std::array<std::uint16_t, 4>{}; };
+                                     return MakePng(s);
+                                 },
+                                 PngStatus::WrongSize},
+                      BadPngCase{"HugeClaimedSize",
+                                 [] {
+                                     Bytes b = GoodIconPng();
+                                     b[16] =
+                                         0x7F;  // width 7F00003Ch in the header; its checksum no longer matches either
+                                     return b;
+                                 },
+                                 PngStatus::Damaged}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PngFiles, AWrongSizeNamesTheFilesSize) {
@@ -373,27 +421,59 @@ TEST_P(Place, IsInsideTheDataOrRefused) {
     EXPECT_EQ(ok, GetParam().error.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Games, Place, ::testing::Values(
-    PlaceCase{"Icon", [] { return test::BuildGame(SmallGame()); }, kIconSlot, ""},
-    PlaceCase{"LastScreen", [] { return test::BuildGame(SmallGame()); }, {5}, ""},
-    PlaceCase{"NoIcon", [] { GameSpec g = SmallGame(); g.icon.reset(); return test::BuildGame(g); }, kIconSlot,
-              "the game has no icon (ICON-ADRESSE is 0)"},
-    PlaceCase{"NoScreenSize", [] { GameSpec g = SmallGame(); g.screenHeight = 0; return test::BuildGame(g); }, {1},
-              "the game's screen size is 4 \u00D7 0: it has no screen images"},
-    PlaceCase{"ScreenPastTheEnd", [] { GameSpec g = SmallGame(); g.segments = {test::Sequence(40)}; return test::BuildGame(g); }, {5},
-              "screen image 5 (bytes 001D04h to 001D13h) would reach past the end of the file (7408 bytes)"},
-    PlaceCase{"ScreenIntoTheEndMark", [] { GameSpec g = SmallGame(); g.segments = {test::Sequence(78)}; return test::BuildGame(g); }, {5},
-              "screen image 5 (bytes 001D04h to 001D13h) would overwrite the end mark \"ROCK\" at 001D12h"},
-    PlaceCase{"ScreenInTheHeader", [] {
-        Bytes f = test::BuildGame(SmallGame());
-        test::SetPointer(f, kPointerFirstSegment, 0);  // image 1 starts at the header
-        return f;
-    }, {1}, "screen image 1 (bytes 000000h to 00000Fh) would overwrite the header or the code, which end at 0000A4h"},
-    PlaceCase{"IconInTheCode", [] {
-        Bytes f = test::BuildGame(SmallGame());
-        test::SetPointer(f, kPointerIcon, 0xA2);
-        return f;
-    }, kIconSlot, "the icon (bytes 0000A2h to 001CC1h) would overwrite the header or the code, which end at 0000A4h"}),
+INSTANTIATE_TEST_SUITE_P(
+    Games, Place,
+    ::testing::Values(
+        PlaceCase{"Icon", [] { return test::BuildGame(SmallGame()); }, kIconSlot, ""},
+        PlaceCase{"LastScreen", [] { return test::BuildGame(SmallGame()); }, {5}, ""},
+        PlaceCase{"NoIcon",
+                  [] {
+                      GameSpec g = SmallGame();
+                      g.icon.reset();
+                      return test::BuildGame(g);
+                  },
+                  kIconSlot, "the game has no icon (ICON-ADRESSE is 0)"},
+        PlaceCase{"NoScreenSize",
+                  [] {
+                      GameSpec g = SmallGame();
+                      g.screenHeight = 0;
+                      return test::BuildGame(g);
+                  },
+                  {1},
+                  "the game's screen size is 4 \u00D7 0: it has no screen images"},
+        PlaceCase{"ScreenPastTheEnd",
+                  [] {
+                      GameSpec g = SmallGame();
+                      g.segments = {test::Sequence(40)};
+                      return test::BuildGame(g);
+                  },
+                  {5},
+                  "screen image 5 (bytes 001D04h to 001D13h) would reach past the end of the file (7408 bytes)"},
+        PlaceCase{"ScreenIntoTheEndMark",
+                  [] {
+                      GameSpec g = SmallGame();
+                      g.segments = {test::Sequence(78)};
+                      return test::BuildGame(g);
+                  },
+                  {5},
+                  "screen image 5 (bytes 001D04h to 001D13h) would overwrite the end mark \"ROCK\" at 001D12h"},
+        PlaceCase{
+            "ScreenInTheHeader",
+            [] {
+                Bytes f = test::BuildGame(SmallGame());
+                test::SetPointer(f, kPointerFirstSegment, 0);  // image 1 starts at the header
+                return f;
+            },
+            {1},
+            "screen image 1 (bytes 000000h to 00000Fh) would overwrite the header or the code, which end at 0000A4h"},
+        PlaceCase{"IconInTheCode",
+                  [] {
+                      Bytes f = test::BuildGame(SmallGame());
+                      test::SetPointer(f, kPointerIcon, 0xA2);
+                      return f;
+                  },
+                  kIconSlot,
+                  "the icon (bytes 0000A2h to 001CC1h) would overwrite the header or the code, which end at 0000A4h"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Import, OnlyThePicturesBytesChange) {
@@ -401,13 +481,16 @@ TEST(Import, OnlyThePicturesBytesChange) {
     PngSpec s;
     s.width = 4;
     s.height = 2;
-    s.samples = [](int x, int y) { return std::array<std::uint16_t, 4>{std::uint16_t(x * 8), 4, 8, std::uint16_t(y == 1 ? 0 : 255)}; };
+    s.samples = [](int x, int y) {
+        return std::array<std::uint16_t, 4>{std::uint16_t(x * 8), 4, 8, std::uint16_t(y == 1 ? 0 : 255)};
+    };
     PictureImport import;
     std::string error;
     ASSERT_TRUE(ImportPicture(game, {3}, MakePng(s), import, error)) << error;
     const std::uint64_t at = import.place.offset;
     EXPECT_EQ(at, test::PlanLayout(SmallGame()).segmentOffset[0] + 2 * 16u);
-    EXPECT_EQ(import.pictureBytes, test::WordsToBytes({0x0021, 0x0821, 0x1021, 0x1821, 0xF81F, 0xF81F, 0xF81F, 0xF81F}));
+    EXPECT_EQ(import.pictureBytes,
+              test::WordsToBytes({0x0021, 0x0821, 0x1021, 0x1821, 0xF81F, 0xF81F, 0xF81F, 0xF81F}));
     EXPECT_EQ(import.report.changed, 8u);
     EXPECT_EQ(import.report.transparent, 4u);
 }

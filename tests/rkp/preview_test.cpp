@@ -34,7 +34,7 @@ TEST(IconPreview, RowsLandAtYFromOneAndColumnsAtXFromZero) {
     const Rgb green{0, 252, 0};
     EXPECT_EQ(icon.at(0, 1), green);
     EXPECT_EQ(icon.at(59, 60), green);
-    EXPECT_EQ(icon.at(0, 0), kBackground);   // row 0 stays clear
+    EXPECT_EQ(icon.at(0, 0), kBackground);    // row 0 stays clear
     EXPECT_EQ(icon.at(60, 30), kBackground);  // right of the icon
     EXPECT_EQ(icon.at(10, 61), kBackground);  // below it
 }
@@ -78,8 +78,8 @@ TEST(ScreenPreview, ImagesFollowEachOtherFromTheFirstSegment) {
 TEST(ScreenPreview, ZeroSizeGivesClearedPictures) {
     const Bytes file = CountingPixels(100);
     for (const auto& [w, h] : {std::pair<int, int>{0, 240}, {320, 0}}) {
-        const Picture p = ScreenPreview(file, static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h), 16, 1,
-                                        kBackground);
+        const Picture p =
+            ScreenPreview(file, static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h), 16, 1, kBackground);
         for (const Rgb& pixel : p.pixels) ASSERT_EQ(pixel, kBackground);
     }
 }

@@ -27,16 +27,15 @@ TEST_P(LineEndTable, BareLineFeedsBecomeCrLf) {
     EXPECT_EQ(SourceTextForFile(bytes), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, LineEndTable,
-    ::testing::Values(LineEndCase{"crlf_untouched", "a\r\nb\r\n", "a\r\nb\r\n"},
-                      LineEndCase{"lf_only", "a\nb\n", "a\r\nb\r\n"},
-                      LineEndCase{"leading_lf", "\nx", "\r\nx"},
-                      LineEndCase{"mixed", "a\r\nb\nc", "a\r\nb\r\nc"},
-                      LineEndCase{"lone_cr_stays", "a\rb\r\n", "a\rb\r\n"},
-                      LineEndCase{"cr_cr_lf_stays", "a\r\r\n", "a\r\r\n"},
-                      LineEndCase{"empty", "", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, LineEndTable,
+                         ::testing::Values(LineEndCase{"crlf_untouched", "a\r\nb\r\n", "a\r\nb\r\n"},
+                                           LineEndCase{"lf_only", "a\nb\n", "a\r\nb\r\n"},
+                                           LineEndCase{"leading_lf", "\nx", "\r\nx"},
+                                           LineEndCase{"mixed", "a\r\nb\nc", "a\r\nb\r\nc"},
+                                           LineEndCase{"lone_cr_stays", "a\rb\r\n", "a\rb\r\n"},
+                                           LineEndCase{"cr_cr_lf_stays", "a\r\r\n", "a\r\r\n"},
+                                           LineEndCase{"empty", "", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SourceFile, TabsExpandBeforeLineEndsAreMended) {
     const std::string text = "\tNOP\n";

@@ -18,17 +18,20 @@ private slots:
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QByteArray>("expected");
         QTest::addColumn<int>("caretAfter");
-        QTest::newRow("overwrite in the middle") << QByteArray("abcdef\r\nxyz") << 2 << "XY"
-                                                 << QByteArray("abXYef\r\nxyz") << 4;
-        QTest::newRow("insert before a line break") << QByteArray("abcdef\r\nxyz") << 5 << "XYZ"
-                                                    << QByteArray("abcdeXYZ\r\nxyz") << 8;
+        QTest::newRow("overwrite in the middle")
+            << QByteArray("abcdef\r\nxyz") << 2 << "XY" << QByteArray("abXYef\r\nxyz") << 4;
+        QTest::newRow("insert before a line break")
+            << QByteArray("abcdef\r\nxyz") << 5 << "XYZ" << QByteArray("abcdeXYZ\r\nxyz") << 8;
         QTest::newRow("insert at the end of the text") << QByteArray("abc") << 2 << "XYZ" << QByteArray("abXYZ") << 5;
-        QTest::newRow("backspace deletes before the caret") << QByteArray("abcdef") << 3 << "\b"
-                                                            << QByteArray("abdef") << 2;
-        QTest::newRow("backspace then typing overwrites") << QByteArray("abcdef") << 3 << "\bXY"
-                                                          << QByteArray("abXYf") << 4;
+        QTest::newRow("backspace deletes before the caret")
+            << QByteArray("abcdef") << 3 << "\b" << QByteArray("abdef") << 2;
+        QTest::newRow("backspace then typing overwrites")
+            << QByteArray("abcdef") << 3 << "\bXY" << QByteArray("abXYf") << 4;
         QTest::newRow("latin-1 letters") << QByteArray("abcdef") << 0 << QString::fromLatin1("\xE9\xDF")
-                                         << QByteArray("\xE9\xDF" "cdef") << 2;
+                                         << QByteArray(
+                                                "\xE9\xDF"
+                                                "cdef")
+                                         << 2;
     }
 
     void typing() {
@@ -52,7 +55,9 @@ private slots:
         test::TypeText(h.editor(), QStringLiteral("\u0100\u4E00"));
         QCOMPARE(h.text(), QStringLiteral("abc"));
         test::TypeText(h.editor(), QStringLiteral("\u20AC"));  // € is the code page's byte 80h
-        QCOMPARE(QByteArray(h.editor()->SourceText().data(), qsizetype(h.editor()->SourceText().size())), QByteArray("\x80" "bc"));
+        QCOMPARE(QByteArray(h.editor()->SourceText().data(), qsizetype(h.editor()->SourceText().size())),
+                 QByteArray("\x80"
+                            "bc"));
     }
 
     void overwriteWithSelectionKeepsTheSelectedText() {
@@ -70,9 +75,9 @@ private slots:
         using Shortcut = std::pair<Qt::Key, Qt::KeyboardModifiers>;
         const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
         const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
-        for (const auto& [key, mods] : {Shortcut{Qt::Key_L, ctrl}, Shortcut{Qt::Key_L, ctrlShift},
-                                            Shortcut{Qt::Key_D, ctrl}, Shortcut{Qt::Key_T, ctrl},
-                                            Shortcut{Qt::Key_U, ctrlShift}})
+        for (const auto& [key, mods] :
+             {Shortcut{Qt::Key_L, ctrl}, Shortcut{Qt::Key_L, ctrlShift}, Shortcut{Qt::Key_D, ctrl},
+              Shortcut{Qt::Key_T, ctrl}, Shortcut{Qt::Key_U, ctrlShift}})
             QTest::keyClick(h.editor(), key, mods);
         QCOMPARE(h.text(), QStringLiteral("abc\r\ndef"));
     }

@@ -73,8 +73,8 @@ TEST_P(ImportIntoListingTest, ReplacesOnlyThePictureOrRefuses) {
     }
     Bytes expected = before.image;
     for (std::uint64_t i = 0; i < place.ByteCount(); i += 2) {
-        const std::uint16_t word = RgbaPixelWord({image.rgba[i * 2], image.rgba[i * 2 + 1], image.rgba[i * 2 + 2],
-                                                  image.rgba[i * 2 + 3]});
+        const std::uint16_t word =
+            RgbaPixelWord({image.rgba[i * 2], image.rgba[i * 2 + 1], image.rgba[i * 2 + 2], image.rgba[i * 2 + 3]});
         expected[place.offset + i] = static_cast<std::uint8_t>(word >> 8);
         expected[place.offset + i + 1] = static_cast<std::uint8_t>(word);
     }
@@ -86,13 +86,15 @@ TEST_P(ImportIntoListingTest, ReplacesOnlyThePictureOrRefuses) {
     EXPECT_EQ(edited == listing, c.samePicture);
 }
 
-INSTANTIATE_TEST_SUITE_P(Listings, ImportIntoListingTest, ::testing::Values(
-    ImportCase{"Icon", Before::Nothing, 0, false, true, ""},
-    ImportCase{"Screen5", Before::Nothing, 5, false, true, ""},
-    ImportCase{"SamePictureChangesNoLine", Before::Nothing, 1, true, true, ""},
-    ImportCase{"CodeLineAddedAboveIsRefused", Before::CodeLineAdded, 1, false, false, "offset columns"},
-    // Shorter code leaves the data where the header puts it: the columns still hold.
-    ImportCase{"CodeLineRemovedAboveStillLands", Before::CodeLineRemoved, 0, false, true, ""}),
+INSTANTIATE_TEST_SUITE_P(
+    Listings, ImportIntoListingTest,
+    ::testing::Values(ImportCase{"Icon", Before::Nothing, 0, false, true, ""},
+                      ImportCase{"Screen5", Before::Nothing, 5, false, true, ""},
+                      ImportCase{"SamePictureChangesNoLine", Before::Nothing, 1, true, true, ""},
+                      ImportCase{"CodeLineAddedAboveIsRefused", Before::CodeLineAdded, 1, false, false,
+                                 "offset columns"},
+                      // Shorter code leaves the data where the header puts it: the columns still hold.
+                      ImportCase{"CodeLineRemovedAboveStillLands", Before::CodeLineRemoved, 0, false, true, ""}),
     [](const ::testing::TestParamInfo<ImportCase>& info) { return std::string(info.param.name); });
 
 TEST(ImportIntoListing, ATextThatDoesNotCompileIsRefused) {

@@ -12,15 +12,15 @@ namespace {
 using Entries = std::vector<std::string>;
 
 const std::string kListing =
-    "ADD     r0,r1\r\n"            // 1
-    "\r\n"                         // 2
-    "ADD.e   r10.e,r0.e\r\n"       // 3
-    "SUB     r0,r1\r\n"            // 4
-    "add r0 lower case\r\n"        // 5
-    "r0 first, then ADD\r\n"       // 6
-    "ADDR0 no blank\r\n"           // 7
-    "\xE9t\xE9 caf\xC9\r\n"        // 8: été cafÉ
-    "last";                        // 9
+    "ADD     r0,r1\r\n"       // 1
+    "\r\n"                    // 2
+    "ADD.e   r10.e,r0.e\r\n"  // 3
+    "SUB     r0,r1\r\n"       // 4
+    "add r0 lower case\r\n"   // 5
+    "r0 first, then ADD\r\n"  // 6
+    "ADDR0 no blank\r\n"      // 7
+    "\xE9t\xE9 caf\xC9\r\n"   // 8: été cafÉ
+    "last";                   // 9
 
 struct SearchCase {
     const char* name;
@@ -40,30 +40,41 @@ TEST_P(SearchTable, ListsEveryLineHoldingAllWords) {
 INSTANTIATE_TEST_SUITE_P(
     Queries, SearchTable,
     ::testing::Values(
-        SearchCase{"any_case_and_inside_words", "add r0", kListing,
+        SearchCase{"any_case_and_inside_words",
+                   "add r0",
+                   kListing,
                    {"Li:000001 ADD     r0,r1", "Li:000003 ADD.e   r10.e,r0.e", "Li:000005 add r0 lower case",
                     "Li:000006 r0 first, then ADD", "Li:000007 ADDR0 no blank"}},
-        SearchCase{"upper_case_query", "ADD R0", kListing,
+        SearchCase{"upper_case_query",
+                   "ADD R0",
+                   kListing,
                    {"Li:000001 ADD     r0,r1", "Li:000003 ADD.e   r10.e,r0.e", "Li:000005 add r0 lower case",
                     "Li:000006 r0 first, then ADD", "Li:000007 ADDR0 no blank"}},
         // Two blanks give an empty middle word, which every non-empty line holds.
-        SearchCase{"two_blanks", "add  r0", kListing,
+        SearchCase{"two_blanks",
+                   "add  r0",
+                   kListing,
                    {"Li:000001 ADD     r0,r1", "Li:000003 ADD.e   r10.e,r0.e", "Li:000005 add r0 lower case",
                     "Li:000006 r0 first, then ADD", "Li:000007 ADDR0 no blank"}},
         SearchCase{"inside_r10", "r10", kListing, {"Li:000003 ADD.e   r10.e,r0.e"}},
         // A trailing blank adds an empty word: empty lines never match.
         SearchCase{"trailing_blank_skips_empty_lines", "e ", "e\r\n\r\nE", {"Li:000001 e", "Li:000003 E"}},
-        SearchCase{"leading_blank", " last", kListing, {"Li:000009 last"}},
-        SearchCase{"no_match", "xyz", kListing, {}},
+        SearchCase{"leading_blank", " last", kListing, {"Li:000009 last"}}, SearchCase{"no_match", "xyz", kListing, {}},
         SearchCase{"empty_text", "add", "", {}},
         SearchCase{"accented_letters_fold", "\xC9T\xC9 CAF\xE9", kListing, {"Li:000008 \xE9t\xE9 caf\xC9"}},
         // Windows-1252 pairs outside Latin-1: /, /, /, ÿ/.
-        SearchCase{"code_page_pairs_fold", "\x8A\x8C\x8E\x9F", "x\r\n\x9A\x9C\x9E\xFF\r\n\xDF",
+        SearchCase{"code_page_pairs_fold",
+                   "\x8A\x8C\x8E\x9F",
+                   "x\r\n\x9A\x9C\x9E\xFF\r\n\xDF",
                    {"Li:000002 \x9A\x9C\x9E\xFF"}},
         SearchCase{"sharp_s_has_no_capital", "\xDF", "SS\r\n\xDF", {"Li:000002 \xDF"}},
-        SearchCase{"twelve_words", "a d d r 0 , r 1 A D D", kListing,
+        SearchCase{"twelve_words",
+                   "a d d r 0 , r 1 A D D",
+                   kListing,
                    {"Li:000001 ADD     r0,r1", "Li:000003 ADD.e   r10.e,r0.e"}},
-        SearchCase{"words_overlap", "ADD DD", kListing,
+        SearchCase{"words_overlap",
+                   "ADD DD",
+                   kListing,
                    {"Li:000001 ADD     r0,r1", "Li:000003 ADD.e   r10.e,r0.e", "Li:000005 add r0 lower case",
                     "Li:000006 r0 first, then ADD", "Li:000007 ADDR0 no blank"}},
         // Only CR LF ends a line: a lone LF or CR stays inside it.

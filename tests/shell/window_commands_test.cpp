@@ -64,8 +64,7 @@ private slots:
         QCOMPARE(request.kind, FileDialogKind::Open);
         QCOMPARE(request.initialFolder, Path(startDir_));
         QCOMPARE(request.fileName, QStringLiteral("*.RKP;*.TXT"));
-        QCOMPARE(request.filter,
-                 QStringLiteral("RKP-Game (*.RKP)|*.RKP|Text files (*.TXT)|*.TXT|All files (*.*)|*.*"));
+        QCOMPARE(request.filter, QStringLiteral("RKP-Game (*.RKP)|*.RKP|Text files (*.TXT)|*.TXT|All files (*.*)|*.*"));
         QCOMPARE(request.defaultExtension, QStringLiteral("RKP"));
 
         QCOMPARE(h.window->windowTitle(), QStringLiteral("Tessaly-Disassembler/Assembler Version 0.1 - ") + Path(path));
@@ -252,7 +251,8 @@ private slots:
         h.dialogAnswers << Path(path);
         h.click(kLoadButtonId);
         h.click(kCompileButtonId);
-        QCOMPARE(Entries(h.window->Messages()), QStringList{QStringLiteral("Programm erfolgreich compiliert und gespeichert!")});
+        QCOMPARE(Entries(h.window->Messages()),
+                 QStringList{QStringLiteral("Programm erfolgreich compiliert und gespeichert!")});
         // The open dialog moved the current directory to the game's folder.
         const std::string written = test::ReadFile(temp_->path / "games" / "PROG_TEST_00.RKP");
         QCOMPARE(written, std::string(game.begin(), game.end()));
@@ -269,8 +269,8 @@ private slots:
         QTest::mouseClick(field, Qt::LeftButton);
         QTest::keyClicks(field, QStringLiteral("add  R0"));
         h.click(kSearchButtonId);
-        QCOMPARE(Entries(h.window->Messages()),
-                 (QStringList{QStringLiteral("Li:000001 ADD     r0,r1"), QStringLiteral("Li:000003 ADD.e   r10.e,r0.e")}));
+        QCOMPARE(Entries(h.window->Messages()), (QStringList{QStringLiteral("Li:000001 ADD     r0,r1"),
+                                                             QStringLiteral("Li:000003 ADD.e   r10.e,r0.e")}));
         QCOMPARE(h.window->Shell().FocusFieldId, TextFieldId::SourceEditor);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(h.editor()));
         DoubleClickEntry(h.window->Messages(), 1);
@@ -302,7 +302,8 @@ private slots:
         h.click(kCommandListButtonId);
         const std::string_view text = h.editor()->SourceText();
         QCOMPARE(text.size(), std::size_t{1'732'544});
-        QCOMPARE(QString::fromLatin1(text.substr(0, 32).data(), 32), QStringLiteral("ABS     r0,r0             8C00\r\n"));
+        QCOMPARE(QString::fromLatin1(text.substr(0, 32).data(), 32),
+                 QStringLiteral("ABS     r0,r0             8C00\r\n"));
         QCOMPARE(QString::fromLatin1(text.substr(text.size() - 32).data(), 32),
                  QStringLiteral("XOR.e   r9.e,r8.e         9A98\r\n"));
         QCOMPARE(h.editor()->lines(), 54'143);  // the last CR LF opens an empty line
@@ -323,13 +324,13 @@ private slots:
         test::WindowHarness h;
         h.setText("unsaved");
         switch (how) {
-        case 0: h.click(kQuitButtonId); break;
-        case 1: QTest::keyClick(h.editor(), Qt::Key_Escape); break;
-        case 2:
-            h.control(kSaveButtonId)->setFocus();
-            QTest::keyClick(h.control(kSaveButtonId), Qt::Key_Escape);
-            break;
-        case 3: h.window->close(); break;
+            case 0: h.click(kQuitButtonId); break;
+            case 1: QTest::keyClick(h.editor(), Qt::Key_Escape); break;
+            case 2:
+                h.control(kSaveButtonId)->setFocus();
+                QTest::keyClick(h.control(kSaveButtonId), Qt::Key_Escape);
+                break;
+            case 3: h.window->close(); break;
         }
         QVERIFY(h.window->Shell().QuitRequested);
         QVERIFY(!h.window->isVisible());

@@ -20,10 +20,8 @@ namespace tessaly::test {
 // knows ASCII only, so other characters come as key events with their text.
 inline void TypeText(QWidget* w, const QString& text) {
     for (QChar c : text) {
-        if (c == u'\b')
-            QTest::keyClick(w, Qt::Key_Backspace);
-        else if (c.unicode() < 0x80)
-            QTest::keyClicks(w, QString(c));
+        if (c == u'\b') QTest::keyClick(w, Qt::Key_Backspace);
+        else if (c.unicode() < 0x80) QTest::keyClicks(w, QString(c));
         else
             QTest::sendKeyEvent(QTest::Click, w, c.unicode() <= 0xFF ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown,
                                 QString(c), Qt::NoModifier);

@@ -237,8 +237,8 @@ private slots:
         QTest::newRow("not a PNG") << "text.png" << 1 << true << true << QStringLiteral("not a PNG file");
         QTest::newRow("cut short") << "cut.png" << 1 << true << true << QStringLiteral("cut short");
         QTest::newRow("no icon") << "icon60.png" << 0 << false << true << QStringLiteral("the game has no icon");
-        QTest::newRow("text does not compile") << "screen.png" << 1 << true << false
-                                               << QStringLiteral("does not compile");
+        QTest::newRow("text does not compile")
+            << "screen.png" << 1 << true << false << QStringLiteral("does not compile");
     }
     void refusalShowsABoxAndChangesNothing() {
         QFETCH(QString, file);

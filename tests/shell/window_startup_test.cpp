@@ -24,7 +24,8 @@ private slots:
             const PixelRect r = MapDialogRect(row.rect, units);
             QCOMPARE(control->geometry(), QRect(r.x, r.y, r.width, r.height));
             QCOMPARE(control->focusPolicy() != Qt::NoFocus, row.tabStop);
-            if (auto* button = qobject_cast<QPushButton*>(control)) QCOMPARE(button->text(), QString::fromLatin1(row.text));
+            if (auto* button = qobject_cast<QPushButton*>(control))
+                QCOMPARE(button->text(), QString::fromLatin1(row.text));
             if (auto* label = qobject_cast<QLabel*>(control)) QCOMPARE(label->text(), QString::fromLatin1(row.text));
         }
         QCOMPARE(qobject_cast<QLineEdit*>(h.control(kFocusSinkId))->text(), QStringLiteral(" "));
@@ -44,8 +45,9 @@ private slots:
             w = w->nextInFocusChain();
             if (w == h.control(kFocusSinkId)) break;
         }
-        const QList<int> expected{kFocusSinkId,    kSourceEditorId, kLoadButtonId,        kSaveButtonId, kSearchButtonId,
-                                  kCompileButtonId, kSearchFieldId,  kCommandListButtonId, kQuitButtonId, kMessageListId};
+        const QList<int> expected{kFocusSinkId,    kSourceEditorId,  kLoadButtonId,  kSaveButtonId,
+                                  kSearchButtonId, kCompileButtonId, kSearchFieldId, kCommandListButtonId,
+                                  kQuitButtonId,   kMessageListId};
         QCOMPARE(order, expected);
     }
 
@@ -79,8 +81,10 @@ private slots:
         test::WindowHarness h(test::WindowOptions{area.width(), area});
         // The position is the frame's; the frame is the one the fit reckons with.
         const QRect frame(h.window->pos(), h.window->size() + QSize(16, 40));
-        QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y())
-                                                      .arg(frame.width()).arg(frame.height())));
+        QVERIFY2(
+            area.contains(frame),
+            qPrintable(
+                QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
         // The largest font that fits is taken: one point more would not fit.
         const PixelRect client = MapDialogRect(kClientArea, h.window->BaseUnits());
         if (h.window->FontPointSize() > kSmallestFontPointSize) {

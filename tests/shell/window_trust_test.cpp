@@ -68,10 +68,14 @@ private slots:
         QTest::addColumn<Trigger>("trigger");
         QTest::addColumn<bool>("changed");
         QTest::addColumn<bool>("yes");
-        const std::pair<const char*, Trigger> triggers[] = {
-            {"Escape", Trigger::Escape},   {"close box", Trigger::CloseBox}, {"Quit", Trigger::QuitButton},
-            {"Ctrl+Q", Trigger::CtrlQ},    {"F12", Trigger::F12},            {"Load", Trigger::Load},
-            {"command list", Trigger::CommandList}, {"drop", Trigger::Drop}};
+        const std::pair<const char*, Trigger> triggers[] = {{"Escape", Trigger::Escape},
+                                                            {"close box", Trigger::CloseBox},
+                                                            {"Quit", Trigger::QuitButton},
+                                                            {"Ctrl+Q", Trigger::CtrlQ},
+                                                            {"F12", Trigger::F12},
+                                                            {"Load", Trigger::Load},
+                                                            {"command list", Trigger::CommandList},
+                                                            {"drop", Trigger::Drop}};
         for (const auto& [name, trigger] : triggers) {
             QTest::addRow("%s, unchanged", name) << trigger << false << false;
             QTest::addRow("%s, changed, Yes", name) << trigger << true << true;
@@ -104,18 +108,18 @@ private slots:
         F12Notifier notifier;
         notifier.window = h.window.get();
         switch (trigger) {
-        case Trigger::Escape: QTest::keyClick(h.editor(), Qt::Key_Escape); break;
-        case Trigger::CloseBox: h.window->close(); break;
-        case Trigger::QuitButton: h.click(kQuitButtonId); break;
-        case Trigger::CtrlQ: QTest::keyClick(h.editor(), Qt::Key_Q, Qt::ControlModifier); break;
-        case Trigger::F12:
-            h.editor()->installEventFilter(&notifier);
-            QTest::keyClick(h.editor(), Qt::Key_F12);
-            h.editor()->removeEventFilter(&notifier);
-            break;
-        case Trigger::Load: h.click(kLoadButtonId); break;
-        case Trigger::CommandList: h.click(kCommandListButtonId); break;
-        case Trigger::Drop: DropFile(h.editor()->viewport(), Path(other)); break;
+            case Trigger::Escape: QTest::keyClick(h.editor(), Qt::Key_Escape); break;
+            case Trigger::CloseBox: h.window->close(); break;
+            case Trigger::QuitButton: h.click(kQuitButtonId); break;
+            case Trigger::CtrlQ: QTest::keyClick(h.editor(), Qt::Key_Q, Qt::ControlModifier); break;
+            case Trigger::F12:
+                h.editor()->installEventFilter(&notifier);
+                QTest::keyClick(h.editor(), Qt::Key_F12);
+                h.editor()->removeEventFilter(&notifier);
+                break;
+            case Trigger::Load: h.click(kLoadButtonId); break;
+            case Trigger::CommandList: h.click(kCommandListButtonId); break;
+            case Trigger::Drop: DropFile(h.editor()->viewport(), Path(other)); break;
         }
 
         if (changed) {
@@ -281,8 +285,10 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
-        QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage:" << "";
-        QTest::newRow("--version") << QStringList{"--version"} << 0 << "tessaly 0.1.0\n" << "";
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage:"
+                                << "";
+        QTest::newRow("--version") << QStringList{"--version"} << 0 << "tessaly 0.1.0\n"
+                                   << "";
         QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << ""
                                         << "tessaly: Unknown option 'frobnicate'. (try 'tessaly --help')\n";
         QTest::newRow("two files") << QStringList{"a", "b"} << 2 << ""
@@ -317,7 +323,7 @@ private slots:
         // Typing and pasting take the code page's characters and refuse the rest.
         h.placeCaret(5);
         QTest::keyClick(h.editor(), Qt::Key_Insert);
-        test::TypeText(h.editor(), QString::fromUtf8("\u0153"));  // œ
+        test::TypeText(h.editor(), QString::fromUtf8("\u0153"));                   // œ
         QGuiApplication::clipboard()->setText(QString::fromUtf8("\u017E\u201C"));  // ž “
         h.editor()->paste();
         QGuiApplication::clipboard()->setText(QString::fromUtf8("\u4E00"));

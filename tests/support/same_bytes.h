@@ -68,8 +68,7 @@ inline std::string GameRegion(ByteView game, std::size_t offset) {
     if (holder == nullptr) return "between blocks";
     const std::size_t into = offset - holder->start;
     if (holder->name == "icon" && into < kIconSize)
-        return "icon row " + std::to_string(into / kIconRowSize) + ", pixel " +
-               std::to_string(into % kIconRowSize / 2);
+        return "icon row " + std::to_string(into / kIconRowSize) + ", pixel " + std::to_string(into % kIconRowSize / 2);
     return holder->name + ", byte " + std::to_string(into);
 }
 

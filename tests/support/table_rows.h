@@ -24,10 +24,8 @@ inline std::string Hex4(unsigned word) {
 inline std::string RowNameFromText(std::string_view text) {
     std::string name;
     for (char c : text) {
-        if (std::isalnum(static_cast<unsigned char>(c)))
-            name += c;
-        else if (!name.empty() && name.back() != '_')
-            name += '_';
+        if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+        else if (!name.empty() && name.back() != '_') name += '_';
     }
     while (!name.empty() && name.back() == '_') name.pop_back();
     return name.empty() ? "Blank" : name;
