@@ -20,6 +20,7 @@
 #include "asm/assembler.h"
 #include "asm/file_io.h"
 #include "support/game_builder.h"
+#include "support/game_fixtures.h"
 #include "rkp/listing.h"
 #include "support/temp_folder.h"
 
@@ -36,12 +37,7 @@ protected:
                                      ::testing::UnitTest::GetInstance()->current_test_info()->name()};
     const fs::path dir = folder.path;
 
-    static std::string Slurp(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static std::string Slurp(const fs::path& p) { return tessaly::test::ReadFile(p); }
     static void Put(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
     std::vector<std::string> Names(const fs::path& folder) const {

@@ -13,6 +13,7 @@
 #include "asm/assembler.h"
 #include "asm/file_io.h"
 #include "support/game_builder.h"
+#include "support/game_fixtures.h"
 #include "support/same_bytes.h"
 #include "support/temp_folder.h"
 
@@ -32,12 +33,7 @@ protected:
                                      ::testing::UnitTest::GetInstance()->current_test_info()->name()};
     const fs::path dir = folder.path;
 
-    static std::string Slurp(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static std::string Slurp(const fs::path& p) { return tessaly::test::ReadFile(p); }
 
     ToolRun Tool(const std::string& args) {
         fs::path out = dir / "stdout", err = dir / "stderr";
