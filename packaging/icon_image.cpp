@@ -103,10 +103,10 @@ bool IsColourKey(const std::string& word) {
 }
 
 // The colour-visual value ("c") of one colour line; a value may hold blanks.
-std::optional<std::string> ColourValue(std::string_view spec) {
+std::optional<std::string> ColourValue(std::string_view colourLine) {
     std::optional<std::string> colour;
     std::string key;
-    for (const std::string& word : Words(spec)) {
+    for (const std::string& word : Words(colourLine)) {
         if (IsColourKey(word)) {
             key = word;
             if (key == "c") colour = "";
