@@ -62,19 +62,24 @@ Bytes BpsPatch(const BpsCase& c) {
 
 Bytes Seq200() { return Sequence(200); }
 
+// A result holds the target and no message, or the message (its start) and no bytes.
+void ExpectTargetOrMessage(const tessaly::PatchResult& r, const tessaly::Bytes& target, const std::string& error) {
+    if (error.empty()) {
+        EXPECT_EQ(r.error, "");
+        ExpectSameBytes(target, r.target);
+    } else {
+        EXPECT_EQ(r.error.substr(0, error.size()), error) << r.error;
+        EXPECT_TRUE(r.target.empty());
+    }
+}
+
 class BpsApply : public ::testing::TestWithParam<BpsCase> {};
 
 TEST_P(BpsApply, GivesTheTargetOrTheMessage) {
     const BpsCase& c = GetParam();
     const tessaly::PatchResult r = tessaly::ApplyPatch(B(c.source), BpsPatch(c), tessaly::PatchLimits{c.limit});
     EXPECT_TRUE(r.checked);
-    if (c.error.empty()) {
-        EXPECT_EQ(r.error, "");
-        ExpectSameBytes(B(c.target), r.target);
-    } else {
-        EXPECT_EQ(r.error.substr(0, c.error.size()), c.error) << r.error;
-        EXPECT_TRUE(r.target.empty());
-    }
+    ExpectTargetOrMessage(r, B(c.target), c.error);
 }
 
 // Action numbers: (length - 1) << 2 | kind, kind 0 source read, 1 target
@@ -215,13 +220,7 @@ TEST_P(IpsApply, GivesTheTargetOrTheMessage) {
     const IpsCase& c = GetParam();
     const tessaly::PatchResult r = tessaly::ApplyPatch(B(c.source), B(c.patch), tessaly::PatchLimits{c.limit});
     EXPECT_FALSE(r.checked);
-    if (c.error.empty()) {
-        EXPECT_EQ(r.error, "");
-        ExpectSameBytes(B(c.target), r.target);
-    } else {
-        EXPECT_EQ(r.error.substr(0, c.error.size()), c.error) << r.error;
-        EXPECT_TRUE(r.target.empty());
-    }
+    ExpectTargetOrMessage(r, B(c.target), c.error);
 }
 
 using namespace std::string_literals;
