@@ -2,6 +2,7 @@
 // line assembler does, and the check says what compile says.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -132,9 +133,11 @@ std::string Repeat(std::string_view piece, std::size_t length) {
     return out;
 }
 
+// The line is made inside the test: a table of built lines would be built in
+// every test process at start-up, several megabytes each.
 struct HugeLineCase {
     std::string name;
-    std::string line;
+    std::function<std::string()> line;
 };
 void PrintTo(const HugeLineCase& c, std::ostream* os) { *os << c.name; }
 
@@ -142,7 +145,7 @@ class HugeLine : public ::testing::TestWithParam<HugeLineCase> {};
 
 // Lines of a few megabytes: coloured and checked whole, without running away.
 TEST_P(HugeLine, IsColouredAndChecked) {
-    const std::string& line = GetParam().line;
+    const std::string line = GetParam().line();
     std::size_t covered = 0;
     for (const StyledSpan& s : ClassifyLine(line)) covered += s.length;
     EXPECT_EQ(covered, line.size());
@@ -153,14 +156,15 @@ TEST_P(HugeLine, IsColouredAndChecked) {
 }
 
 constexpr std::size_t kHuge = 4'000'000;
-INSTANTIATE_TEST_SUITE_P(Lines, HugeLine,
-                         ::testing::Values(HugeLineCase{"TabsBetweenLetters", Repeat("\tx", kHuge)},
-                                           HugeLineCase{"MnemonicsAndBlanks", Repeat(" ADD ", kHuge)},
-                                           HugeLineCase{"LongOperands", " MOV " + Repeat("r0,", kHuge)},
-                                           HugeLineCase{"LabelsAndColons",
-                                                        Repeat("L:", kHuge) + " BR LB:" + Repeat(":", kHuge)},
-                                           HugeLineCase{"DataMarkersEverywhere", Repeat("DATA]&HADR:", kHuge)},
-                                           HugeLineCase{"WordColumnsEverywhere", Repeat(" NOP &H", kHuge)}),
-                         [](const ::testing::TestParamInfo<HugeLineCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Lines, HugeLine,
+    ::testing::Values(HugeLineCase{"TabsBetweenLetters", [] { return Repeat("\tx", kHuge); }},
+                      HugeLineCase{"MnemonicsAndBlanks", [] { return Repeat(" ADD ", kHuge); }},
+                      HugeLineCase{"LongOperands", [] { return " MOV " + Repeat("r0,", kHuge); }},
+                      HugeLineCase{"LabelsAndColons",
+                                   [] { return Repeat("L:", kHuge) + " BR LB:" + Repeat(":", kHuge); }},
+                      HugeLineCase{"DataMarkersEverywhere", [] { return Repeat("DATA]&HADR:", kHuge); }},
+                      HugeLineCase{"WordColumnsEverywhere", [] { return Repeat(" NOP &H", kHuge); }}),
+    [](const ::testing::TestParamInfo<HugeLineCase>& info) { return info.param.name; });
 
 }  // namespace
