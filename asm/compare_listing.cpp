@@ -10,20 +10,6 @@
 namespace tessaly {
 namespace {
 
-bool IsDataLine(std::string_view line) {
-    constexpr std::string_view kMark = "DATA]";
-    for (std::size_t i = 0; i + kMark.size() <= line.size(); ++i) {
-        bool same = true;
-        for (std::size_t k = 0; k < kMark.size() && same; ++k) {
-            char c = line[i + k];
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-            same = c == kMark[k];
-        }
-        if (same) return true;
-    }
-    return false;
-}
-
 // The first file offset each line wrote, for the lines that wrote any byte.
 struct LineStart {
     std::uint64_t offset;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "isa/command_index.h"
+#include "isa/hex_digits.h"
 #include "isa/opcode_table.h"
 #include "rkp/code_page.h"
 
@@ -26,8 +27,6 @@ const UpperChart& Upper() {
     }();
     return *chart;
 }
-
-bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
 // The text after the mnemonic with the blanks that pad it taken away.
 std::string Normalise(std::string_view text) {

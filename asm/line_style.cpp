@@ -5,13 +5,13 @@
 
 #include "asm/assembler.h"
 #include "asm/operand_index.h"
+#include "isa/hex_digits.h"
 #include "rkp/code_page.h"
 
 namespace tessaly {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
 // "00000160 = 0000A0] =": the offset columns every listed line starts with.
 bool HasOffsetColumns(std::string_view line) {

@@ -18,6 +18,7 @@
 #include "isa/opcode_table.h"
 #include "rkp/game_diff.h"
 #include "rkp/game_info.h"
+#include "rkp/game_layout.h"
 #include "rkp/listing.h"
 #include "rkp/listing_edit.h"
 #include "rkp/patch.h"
@@ -40,10 +41,7 @@ inline std::string Describe(const char* format, auto... args) {
 
 inline std::uint32_t Pointer(ByteView file, int k) { return ReadLe32(file, PointerFieldOffset(k)); }
 
-inline void SetPointer(Bytes& file, int k, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        file[PointerFieldOffset(k) + static_cast<std::uint32_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
-}
+using layout::SetPointer;
 
 // The bytes with the first five replaced by the signature (a shorter input is
 // padded), so that the listing is reached whatever the fuzzer produced.

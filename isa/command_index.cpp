@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "isa/hex_digits.h"
+
 namespace tessaly {
 namespace {
 
@@ -31,12 +33,6 @@ constexpr std::array<std::string_view, kCommandIndexRows + 1> kRows = {
     "53758 00 XOR     ", "54014 00 XOR.e   ", "54143 00 ########",
 };
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return 0;
-}
-
 }  // namespace
 
 std::string_view CommandIndexRow(int row) { return kRows.at(static_cast<std::size_t>(row - 1)); }
@@ -50,7 +46,7 @@ int CommandIndexStart(int row) {
 
 std::uint8_t CommandIndexHighByte(int row) {
     std::string_view r = CommandIndexRow(row);
-    return static_cast<std::uint8_t>(HexDigit(r[6]) * 16 + HexDigit(r[7]));
+    return static_cast<std::uint8_t>(HexPrefixValue(r.substr(6, 2)));
 }
 
 std::string_view CommandIndexMnemonic(int row) {

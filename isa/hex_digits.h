@@ -39,6 +39,7 @@ inline constexpr std::array<std::int8_t, 256> kHexDigitValues = [] {
 }();
 
 constexpr int HexValue(char c) { return kHexDigitValues[static_cast<unsigned char>(c)]; }
+constexpr bool IsHexDigit(char c) { return HexValue(c) >= 0; }
 
 // The value of the hexadecimal digits at the start of text, stopping at the
 // first other character (0 when there is none).

@@ -67,6 +67,9 @@ inline void PutLe32(Bytes& file, std::size_t offset, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) file[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
+// SegmentPointers entry k (1 to 22).
+inline void SetPointer(Bytes& file, int k, std::uint32_t value) { PutLe32(file, PointerFieldOffset(k), value); }
+
 inline void AppendWord(Bytes& out, std::uint16_t word) {
     out.push_back(static_cast<std::uint8_t>(word >> 8));
     out.push_back(static_cast<std::uint8_t>(word));

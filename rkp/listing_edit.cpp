@@ -4,6 +4,7 @@
 
 #include "isa/hex_digits.h"
 #include "rkp/listing_columns.h"
+#include "rkp/text_format.h"
 
 namespace tessaly {
 namespace {
@@ -35,12 +36,6 @@ bool DataDigits(std::string_view line, std::size_t& first, std::uint64_t& count)
     if ((end - first) % 2 != 0) return false;
     count = (end - first) / 2;
     return true;
-}
-
-std::string Hex6(std::uint64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%06llXh", static_cast<unsigned long long>(value));
-    return text;
 }
 
 }  // namespace
@@ -84,8 +79,9 @@ bool RewriteDataLines(std::string_view listing, std::uint64_t offset, ByteView b
         ++lineNumber;
     }
     if (next < end || bytes.empty()) {
-        error = bytes.empty() ? "no bytes to write"
-                              : "the listing holds byte " + Hex6(next) + " on no data line in the order of the file";
+        error = bytes.empty()
+                    ? "no bytes to write"
+                    : "the listing holds byte " + HexOffsetText(next) + " on no data line in the order of the file";
         return false;
     }
     edit.lineCount = editEnd - edit.firstLine;

@@ -5,23 +5,19 @@
 #include <cstdlib>
 
 #include "rkp/preview.h"
+#include "rkp/text_format.h"
 
 namespace tessaly {
 namespace {
 
 constexpr Rgba kMissingPixel{0, 0, 0, 255};
 
-std::string Hex6(std::uint64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%06llXh", static_cast<unsigned long long>(value));
-    return text;
-}
-
 std::string Size(std::uint64_t width, std::uint64_t height) {
     return std::to_string(width) + " \u00D7 " + std::to_string(height);
 }
 
-std::uint16_t WordAt(std::span<const std::uint8_t> bytes, std::size_t i) {
+// Pixel i of a picture's bytes (two per pixel, high byte first).
+std::uint16_t PixelWordAt(std::span<const std::uint8_t> bytes, std::size_t i) {
     return static_cast<std::uint16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]);
 }
 
@@ -68,11 +64,12 @@ bool LocatePicture(ByteView game, PictureSlot slot, PicturePlace& place, std::st
     }
     const std::uint64_t begin = place.offset;
     const std::uint64_t end = begin + place.ByteCount();
-    const std::string bytes = PictureDescription(slot) + " (bytes " + Hex6(begin) + " to " + Hex6(end - 1) + ")";
+    const std::string bytes =
+        PictureDescription(slot) + " (bytes " + HexOffsetText(begin) + " to " + HexOffsetText(end - 1) + ")";
     const std::uint64_t codeEnd = std::max<std::uint64_t>(kHeaderSize, pointers.entry[kPointerDataOffset]);
     const std::uint64_t rock = pointers.entry[kPointerRock];
     if (begin < codeEnd) {
-        error = bytes + " would overwrite the header or the code, which end at " + Hex6(codeEnd);
+        error = bytes + " would overwrite the header or the code, which end at " + HexOffsetText(codeEnd);
         return false;
     }
     if (end > game.size()) {
@@ -81,7 +78,7 @@ bool LocatePicture(ByteView game, PictureSlot slot, PicturePlace& place, std::st
     }
     // The end mark is no part of any picture, wherever the pointer puts it.
     if (rock != 0 && end > rock && begin < rock + 4ull) {
-        error = bytes + " would overwrite the end mark \"ROCK\" at " + Hex6(rock);
+        error = bytes + " would overwrite the end mark \"ROCK\" at " + HexOffsetText(rock);
         return false;
     }
     return true;
@@ -115,7 +112,7 @@ ImportReport ConvertPicture(const RgbaImage& image, std::span<std::uint8_t> pict
         const std::uint8_t* s = image.rgba.data() + 4 * i;
         const Rgba pixel{s[0], s[1], s[2], s[3]};
         const std::uint16_t word = RgbaPixelWord(pixel);
-        if (WordAt(pictureBytes, i) != word) ++report.changed;
+        if (PixelWordAt(pictureBytes, i) != word) ++report.changed;
         pictureBytes[2 * i] = static_cast<std::uint8_t>(word >> 8);
         pictureBytes[2 * i + 1] = static_cast<std::uint8_t>(word);
 
@@ -169,7 +166,8 @@ bool ImportPicture(ByteView game, PictureSlot slot, ByteView png, PictureImport&
 std::string DescribeImport(const PictureImport& import, const std::string& source) {
     const ImportReport& r = import.report;
     std::string text = source + ": " + PictureDescription(import.slot) + ", " +
-                       Size(import.place.width, import.place.height) + " at " + Hex6(import.place.offset) + "\n";
+                       Size(import.place.width, import.place.height) + " at " + HexOffsetText(import.place.offset) +
+                       "\n";
     text += "  pixels changed: " + std::to_string(r.changed) + "\n";
     text += "  pixels rounded: " + std::to_string(r.rounded);
     if (r.rounded > 0)

@@ -28,6 +28,7 @@ using layout::GameSpec;
 using layout::PlanLayout;
 using layout::PutLe16;
 using layout::PutLe32;
+using layout::SetPointer;
 using layout::WordsToBytes;
 
 // Checked reads, so that a test on a short file fails instead of reading past it.
@@ -45,7 +46,6 @@ inline std::uint32_t PeekLe32(const Bytes& file, std::size_t offset) {
 
 // SegmentPointers entry k (1 to 22).
 inline std::uint32_t GetPointer(const Bytes& file, int k) { return PeekLe32(file, PointerFieldOffset(k)); }
-inline void SetPointer(Bytes& file, int k, std::uint32_t value) { PutLe32(file, PointerFieldOffset(k), value); }
 
 // SegmentPointers entry of DATA-SEG s (1 to 14).
 constexpr int SegmentPointer(int s) { return kPointerFirstSegment + s - 1; }
