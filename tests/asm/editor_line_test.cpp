@@ -10,6 +10,7 @@
 #include "asm/assembler.h"
 #include "asm/line_style.h"
 #include "support/game_builder.h"
+#include "support/listing_lines.h"
 #include "rkp/listing.h"
 
 namespace {
@@ -127,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LineCheck, DataLinesAreNeverChecked) { EXPECT_FALSE(CheckLine("00000202 = 0000CA] =DATA]  ADD r0, r1  &H00   ")); }
 
-std::string Repeat(std::string_view piece, std::size_t length) {
+std::string RepeatToLength(std::string_view piece, std::size_t length) {
     std::string out;
     while (out.size() < length) out.append(piece);
     return out;
@@ -158,13 +159,13 @@ TEST_P(HugeLine, IsColouredAndChecked) {
 constexpr std::size_t kHuge = 4'000'000;
 INSTANTIATE_TEST_SUITE_P(
     Lines, HugeLine,
-    ::testing::Values(HugeLineCase{"TabsBetweenLetters", [] { return Repeat("\tx", kHuge); }},
-                      HugeLineCase{"MnemonicsAndBlanks", [] { return Repeat(" ADD ", kHuge); }},
-                      HugeLineCase{"LongOperands", [] { return " MOV " + Repeat("r0,", kHuge); }},
+    ::testing::Values(HugeLineCase{"TabsBetweenLetters", [] { return RepeatToLength("\tx", kHuge); }},
+                      HugeLineCase{"MnemonicsAndBlanks", [] { return RepeatToLength(" ADD ", kHuge); }},
+                      HugeLineCase{"LongOperands", [] { return " MOV " + RepeatToLength("r0,", kHuge); }},
                       HugeLineCase{"LabelsAndColons",
-                                   [] { return Repeat("L:", kHuge) + " BR LB:" + Repeat(":", kHuge); }},
-                      HugeLineCase{"DataMarkersEverywhere", [] { return Repeat("DATA]&HADR:", kHuge); }},
-                      HugeLineCase{"WordColumnsEverywhere", [] { return Repeat(" NOP &H", kHuge); }}),
+                                   [] { return RepeatToLength("L:", kHuge) + " BR LB:" + RepeatToLength(":", kHuge); }},
+                      HugeLineCase{"DataMarkersEverywhere", [] { return RepeatToLength("DATA]&HADR:", kHuge); }},
+                      HugeLineCase{"WordColumnsEverywhere", [] { return RepeatToLength(" NOP &H", kHuge); }}),
     [](const ::testing::TestParamInfo<HugeLineCase>& info) { return info.param.name; });
 
 }  // namespace

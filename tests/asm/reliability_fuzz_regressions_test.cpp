@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "fuzz/fuzz_checks.h"
+#include "support/game_fixtures.h"
 
 namespace {
 
@@ -16,10 +17,7 @@ using tessaly::Bytes;
 
 const fs::path kRegressions = TESSALY_FUZZ_REGRESSIONS;
 
-Bytes ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
+using tessaly::test::ReadFileBytes;
 
 std::string CheckFor(const std::string& harness, const Bytes& input) {
     if (harness == "listing") return tessaly::fuzz::CheckListing(tessaly::fuzz::WithSignature(input));
@@ -40,7 +38,7 @@ TEST(FuzzRegressions, EveryKeptInputPassesItsHarnessCheck) {
         if (!fs::is_directory(dir)) continue;
         for (const auto& entry : fs::directory_iterator(dir)) {
             if (!entry.is_regular_file()) continue;
-            EXPECT_EQ(CheckFor(harness, ReadAll(entry.path())), "") << entry.path();
+            EXPECT_EQ(CheckFor(harness, ReadFileBytes(entry.path())), "") << entry.path();
             ++replayed;
         }
     }

@@ -159,12 +159,11 @@ TEST(OpenFile, BinaryGarbageWithoutSignatureIsTakenAsTextByteForByte) {
 // ---------------------------------------------------------------- compiling
 
 // The 32 header lines of a game without code.
-const std::string kEndLine = "DATA] END_OF_FILE_'ROCK'  ADR:009CH  &H524F434B";
 
 TEST(CompileHostile, EndMarkPointerOutsideTheWrittenBytesIsRefused) {
     // No header: the "ADR:009C" line puts the pointer at 9Ch, but only nine
     // bytes are written, so the file would hold no pointer at all.
-    CompileResult r = CompileSource("DATA] &H123\r\n" + kEndLine + "\r\nDATA] &H0102");
+    CompileResult r = CompileSource("DATA] &H123\r\n" + kShortEndLine + "\r\nDATA] &H0102");
     EXPECT_FALSE(r.success);
     EXPECT_EQ(r.messages, std::vector<std::string>{
                               "Li:000003 Fehler: END_OF_FILE_'ROCK' ADR:009CH &H524F434B fehlt/falsch -> ABBRUCH"});
@@ -191,40 +190,32 @@ class TenMegabyteLine : public ::testing::TestWithParam<LongLineCase> {};
 // One line of 10 MB between header and end mark: no crash, no hang, and a
 // result that agrees with its messages.
 TEST_P(TenMegabyteLine, CompilesInLinearTime) {
-    const std::string text = ListingHeaderLines() + GetParam().line() + "\r\n" + kEndLine;
+    const std::string text = ListingHeaderLines() + GetParam().line() + "\r\n" + kShortEndLine;
     EXPECT_EQ(tessaly::fuzz::CheckCompile(text), "");
 }
 
 constexpr std::size_t kTenMegabytes = 10'000'000;
 
-std::string Repeat(std::string_view piece, std::size_t length) {
-    std::string out;
-    out.reserve(length + piece.size());
-    while (out.size() < length) out.append(piece);
-    return out;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Lines, TenMegabyteLine,
-    ::testing::Values(LongLineCase{"Letters", [] { return std::string(kTenMegabytes, 'A'); }},
-                      LongLineCase{"Blanks", [] { return std::string(kTenMegabytes, ' '); }},
-                      LongLineCase{"Tabs", [] { return std::string(kTenMegabytes, '\t'); }},
-                      LongLineCase{"TabsBetweenLetters", [] { return Repeat("\tx", kTenMegabytes); }},
-                      LongLineCase{"MnemonicsAndBlanks", [] { return Repeat(" ADD ", kTenMegabytes); }},
-                      LongLineCase{"MnemonicsAndTabs", [] { return Repeat("\tADD\t", kTenMegabytes); }},
-                      LongLineCase{"LongOperands", [] { return " MOV " + Repeat("r0,", kTenMegabytes); }},
-                      LongLineCase{"CommasOnly", [] { return " ADD " + std::string(kTenMegabytes, ','); }},
-                      LongLineCase{"LabelsAndColons",
-                                   [] { return Repeat("L:", kTenMegabytes) + " BR LB:" + Repeat(":", kTenMegabytes); }},
-                      LongLineCase{"CallThroughRegister", [] { return " CALL " + std::string(kTenMegabytes, 'r'); }},
-                      LongLineCase{"DataLineOddDigits",
-                                   [] { return "DATA] &H" + std::string(kTenMegabytes - 1, '7'); }},
-                      LongLineCase{"DataLineNotHex",
-                                   [] {
-                                       return "DATA] ADR:" + std::string(kTenMegabytes, 'Z') + " &H" +
-                                              std::string(kTenMegabytes, 'G');
-                                   }},
-                      LongLineCase{"DataMarkersEverywhere", [] { return Repeat("DATA]&HADR:", kTenMegabytes); }}),
+    ::testing::Values(
+        LongLineCase{"Letters", [] { return std::string(kTenMegabytes, 'A'); }},
+        LongLineCase{"Blanks", [] { return std::string(kTenMegabytes, ' '); }},
+        LongLineCase{"Tabs", [] { return std::string(kTenMegabytes, '\t'); }},
+        LongLineCase{"TabsBetweenLetters", [] { return RepeatToLength("\tx", kTenMegabytes); }},
+        LongLineCase{"MnemonicsAndBlanks", [] { return RepeatToLength(" ADD ", kTenMegabytes); }},
+        LongLineCase{"MnemonicsAndTabs", [] { return RepeatToLength("\tADD\t", kTenMegabytes); }},
+        LongLineCase{"LongOperands", [] { return " MOV " + RepeatToLength("r0,", kTenMegabytes); }},
+        LongLineCase{"CommasOnly", [] { return " ADD " + std::string(kTenMegabytes, ','); }},
+        LongLineCase{
+            "LabelsAndColons",
+            [] { return RepeatToLength("L:", kTenMegabytes) + " BR LB:" + RepeatToLength(":", kTenMegabytes); }},
+        LongLineCase{"CallThroughRegister", [] { return " CALL " + std::string(kTenMegabytes, 'r'); }},
+        LongLineCase{"DataLineOddDigits", [] { return "DATA] &H" + std::string(kTenMegabytes - 1, '7'); }},
+        LongLineCase{
+            "DataLineNotHex",
+            [] { return "DATA] ADR:" + std::string(kTenMegabytes, 'Z') + " &H" + std::string(kTenMegabytes, 'G'); }},
+        LongLineCase{"DataMarkersEverywhere", [] { return RepeatToLength("DATA]&HADR:", kTenMegabytes); }}),
     [](const auto& info) { return info.param.name; });
 
 // The mnemonic scan looks only at the end of each run of non-blanks; words
@@ -258,7 +249,8 @@ TEST(CompileHostile, MnemonicAfterTabsInsideLongRuns) {
 TEST(CompileHostile, DataLineOfOddDigits) {
     // Each pair is a byte; a last single digit a byte of its own; a pair with
     // a non-digit second character keeps the first digit's value.
-    CompileResult r = CompileSource(ListingHeaderLines() + "DATA] &H1\r\nDATA] &H12345\r\nDATA] &HAZ9\r\n" + kEndLine);
+    CompileResult r =
+        CompileSource(ListingHeaderLines() + "DATA] &H1\r\nDATA] &H12345\r\nDATA] &HAZ9\r\n" + kShortEndLine);
     ASSERT_TRUE(r.success) << r.messages.front();
     EXPECT_EQ(Bytes(r.image.begin() + 160, r.image.begin() + 167), (Bytes{0x01, 0x12, 0x34, 0x05, 0x0A, 0x09, 'R'}));
 }
@@ -268,7 +260,7 @@ TEST(CompileHostile, OneMillionLinesOfCodeStopAtTheLabelTableNotInACrash) {
     std::string text = ListingHeaderLines();
     text.reserve(text.size() + 1'000'000 * 24);
     for (int i = 0; i < 999'960; ++i) text += " L:A BR LB:A\r\n";
-    text += kEndLine;
+    text += kShortEndLine;
     CompileResult r = CompileSource(text);
     EXPECT_FALSE(r.success);
     ASSERT_EQ(r.messages.size(), 1u);
@@ -281,7 +273,7 @@ TEST(CompileHostile, OneMillionLinesOfPlainCodeCompile) {
     text.reserve(text.size() + 1'000'000 * 12);
     for (int i = 0; i < 65'536; ++i) text += " ADD r0,r1\r\n";
     for (int i = 0; i < 1'000'000 - 65'536 - 34; ++i) text += "; comment\r\n";
-    text += kEndLine + "\r\n";
+    text += kShortEndLine + "\r\n";
     CompileResult r = CompileSource(text);
     ASSERT_TRUE(r.success) << r.messages.front();
     EXPECT_EQ(PeekLe32(r.image, 0x48), 65'536u);

@@ -20,7 +20,7 @@ using tessaly::CompileSource;
 using namespace tessaly::test;
 
 // The 32 header lines of a game without code (lines 1 to 32).
-const std::string kEndLine = "DATA] END_OF_FILE_'ROCK'  ADR:009CH  &H524F434B\r\n";
+const std::string kEndLineCrLf = kShortEndLine + "\r\n";
 
 std::string Hex4(unsigned value) {
     char buf[8];
@@ -33,12 +33,12 @@ std::string Hex4(unsigned value) {
 template <typename MakeLine>
 std::string Source(std::size_t count, MakeLine makeLine) {
     std::string text = ListingHeaderLines();
-    text.reserve(text.size() + count * 20 + kEndLine.size());
+    text.reserve(text.size() + count * 20 + kEndLineCrLf.size());
     for (std::size_t i = 0; i < count; ++i) {
         text += makeLine(i);
         text += "\r\n";
     }
-    return text + kEndLine;
+    return text + kEndLineCrLf;
 }
 
 std::string LineTag(std::size_t line) {

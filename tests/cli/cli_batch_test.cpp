@@ -13,6 +13,7 @@
 
 #include "cli/rkptool.h"
 #include "support/game_builder.h"
+#include "support/game_fixtures.h"
 #include "support/listing_lines.h"
 #include "support/same_bytes.h"
 #include "support/temp_folder.h"
@@ -33,13 +34,6 @@ ToolResult Rkptool(const std::vector<std::string>& args) {
     std::ostringstream out, err;
     int status = RunRkptool(args, out, err);
     return {status, out.str(), err.str()};
-}
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 Bytes CleanGame(std::uint16_t firstWord) {
@@ -113,8 +107,8 @@ TEST_F(RkptoolBatch, DisasmOfSeveralGamesWritesOneListingEachIntoTheFolder) {
     ToolResult r = Rkptool({"disasm", good, text, damaged, twin, "-o", (dir / "out").string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    ExpectSameText(BuildListing(CleanGame(0x4002)), Slurp(dir / "out" / "good.lst"));
-    ExpectSameText(BuildListing(CleanGame(0x4A00)), Slurp(dir / "out" / "damaged.lst"));
+    ExpectSameText(BuildListing(CleanGame(0x4002)), ReadFile(dir / "out" / "good.lst"));
+    ExpectSameText(BuildListing(CleanGame(0x4A00)), ReadFile(dir / "out" / "damaged.lst"));
     EXPECT_FALSE(fs::exists(dir / "out" / "text.lst"));
     EXPECT_EQ(r.err, "rkptool: " + text +
                          ": not a game file (the first five bytes are not 52 4B 00 00 56)\n"

@@ -16,18 +16,13 @@
 #include "rkp/patch.h"
 #include "support/same_bytes.h"
 #include "support/temp_folder.h"
+#include "support/tool_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using tessaly::Bytes;
 using namespace tessaly::test;
-
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
 
 class RkptoolCompare : public ::testing::Test {
 protected:
@@ -48,27 +43,9 @@ protected:
     }
 
     std::string P(const std::string& name) const { return (dir / name).string(); }
-    void Put(const std::string& name, const Bytes& bytes) {
-        std::ofstream(dir / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    static std::string Slurp(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    Bytes Get(const std::string& name) const {
-        const std::string s = Slurp(dir / name);
-        return Bytes(s.begin(), s.end());
-    }
-    ToolRun Tool(const std::string& args) {
-        const fs::path out = dir / "stdout", err = dir / "stderr";
-        const std::string command =
-            std::string(TESSALY_RKPTOOL) + " " + args + " >" + out.string() + " 2>" + err.string();
-        const int raw = std::system(command.c_str());
-        return {WEXITSTATUS(raw), Slurp(out), Slurp(err)};
-    }
+    void Put(const std::string& name, const Bytes& bytes) { WriteFile(dir / name, bytes); }
+    Bytes Get(const std::string& name) const { return ReadFileBytes(dir / name); }
+    ToolRun Tool(const std::string& args) { return RunProgram(TESSALY_RKPTOOL, dir, args); }
 
     Bytes oldGame, newGame;
 };

@@ -16,16 +16,13 @@
 #include "support/game_fixtures.h"
 #include "support/same_bytes.h"
 #include "support/temp_folder.h"
+#include "support/tool_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
+using tessaly::test::ToolRun;
 
 class Rkptool : public ::testing::Test {
 protected:
@@ -35,12 +32,7 @@ protected:
 
     static std::string Slurp(const fs::path& p) { return tessaly::test::ReadFile(p); }
 
-    ToolRun Tool(const std::string& args) {
-        fs::path out = dir / "stdout", err = dir / "stderr";
-        std::string command = std::string(TESSALY_RKPTOOL) + " " + args + " >" + out.string() + " 2>" + err.string();
-        int raw = std::system(command.c_str());
-        return {WEXITSTATUS(raw), Slurp(out), Slurp(err)};
-    }
+    ToolRun Tool(const std::string& args) { return tessaly::test::RunProgram(TESSALY_RKPTOOL, dir, args); }
 
     void Write(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 };

@@ -13,11 +13,13 @@
 #include <string>
 
 #include "support/game_builder.h"
+#include "support/game_fixtures.h"
 #include "support/png_writer.h"
 #include "rkp/picture_import.h"
 #include "rkp/png_codec.h"
 #include "support/same_bytes.h"
 #include "support/temp_folder.h"
+#include "support/tool_process.h"
 
 namespace tessaly {
 namespace {
@@ -25,21 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 using test::GameSpec;
 
-Bytes ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const fs::path& p, const Bytes& bytes) {
-    std::ofstream(p, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
+using test::ReadFileBytes;
+using test::ToolRun;
+using test::WriteFile;
 
 // A game with screens of 100 × 60 and an icon, with transparent pixels in both.
 Bytes OtherSizeGame() {
@@ -64,14 +54,7 @@ protected:
                                      ::testing::UnitTest::GetInstance()->current_test_info()->name()};
     const fs::path dir = folder.path;
 
-    ToolRun Tool(const std::string& args) {
-        const fs::path out = dir / "stdout", err = dir / "stderr";
-        const std::string command =
-            std::string(TESSALY_RKPTOOL) + " " + args + " >" + out.string() + " 2>" + err.string();
-        const int raw = std::system(command.c_str());
-        const Bytes o = ReadAll(out), e = ReadAll(err);
-        return {WEXITSTATUS(raw), std::string(o.begin(), o.end()), std::string(e.begin(), e.end())};
-    }
+    ToolRun Tool(const std::string& args) { return test::RunProgram(TESSALY_RKPTOOL, dir, args); }
 
     std::string P(const std::string& name) const { return (dir / name).string(); }
 
@@ -83,15 +66,15 @@ protected:
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out.find("pixels changed: 1"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("written: " + P("back.rkp")), std::string::npos) << r.out;
-        test::ExpectSameBytes(ReadAll(game), ReadAll(P("back.rkp")));  // the game must not change
+        test::ExpectSameBytes(ReadFileBytes(game), ReadFileBytes(P("back.rkp")));  // the game must not change
         r = Tool("images " + P("back.rkp") + " -o " + P("second"));
         ASSERT_EQ(r.status, 0) << r.err;
-        const Bytes original = ReadAll(game);
+        const Bytes original = ReadFileBytes(game);
         for (int screen = 0; screen <= 5; ++screen) {
             const std::string name = PictureFileName({screen});
             const int w = screen == 0 ? 60 : ScreenWidth(original), h = screen == 0 ? 60 : ScreenHeight(original);
-            const PngDecode a = DecodePng(ReadAll(dir / "first" / name), w, h);
-            const PngDecode b = DecodePng(ReadAll(dir / "second" / name), w, h);
+            const PngDecode a = DecodePng(ReadFileBytes(dir / "first" / name), w, h);
+            const PngDecode b = DecodePng(ReadFileBytes(dir / "second" / name), w, h);
             ASSERT_EQ(a.status, PngStatus::Ok) << name << a.error;
             ASSERT_EQ(b.status, PngStatus::Ok) << name << b.error;
             SCOPED_TRACE(name);
@@ -103,12 +86,12 @@ protected:
 TEST_F(ImagesImport, RoundTripKeepsTheSampleGame) { CheckRoundTrip(TESSALY_DEMO_GAME); }
 
 TEST_F(ImagesImport, RoundTripKeepsAGameWithOtherScreenSize) {
-    WriteAll(P("other.rkp"), OtherSizeGame());
+    WriteFile(P("other.rkp"), OtherSizeGame());
     CheckRoundTrip(P("other.rkp"));
 }
 
 TEST_F(ImagesImport, OnlyThePicturesBytesChange) {
-    const Bytes demo = ReadAll(TESSALY_DEMO_GAME);
+    const Bytes demo = ReadFileBytes(TESSALY_DEMO_GAME);
     test::PngSpec s;
     s.width = 320;
     s.height = 240;
@@ -118,11 +101,11 @@ TEST_F(ImagesImport, OnlyThePicturesBytesChange) {
     s.samples = [](int x, int y) {
         return std::array<std::uint16_t, 4>{std::uint16_t(x * 200), std::uint16_t(y * 270), 0xFF00, 0};
     };
-    WriteAll(P("new.png"), test::MakePng(s));
+    WriteFile(P("new.png"), test::MakePng(s));
     const ToolRun r =
         Tool(std::string("images ") + TESSALY_DEMO_GAME + " --screen 4 " + P("new.png") + " -o " + P("out.rkp"));
     ASSERT_EQ(r.status, 0) << r.err;
-    const Bytes out = ReadAll(P("out.rkp"));
+    const Bytes out = ReadFileBytes(P("out.rkp"));
     ASSERT_EQ(out.size(), demo.size());
     PicturePlace place;
     std::string error;
@@ -176,9 +159,9 @@ class Refusal : public ImagesImport, public ::testing::WithParamInterface<Refusa
 
 TEST_P(Refusal, NamesTheReasonAndWritesNothing) {
     const RefusalCase& c = GetParam();
-    WriteAll(P("game.rkp"), c.game());
+    WriteFile(P("game.rkp"), c.game());
     fs::create_directories(dir / "in");
-    if (c.file) WriteAll(P("in/pic.png"), c.file());
+    if (c.file) WriteFile(P("in/pic.png"), c.file());
     auto expand = [&](std::string text) {
         for (const auto& [from, to] :
              {std::pair<std::string, std::string>{"GAME", P("game.rkp")}, {"PIC", P("in/pic.png")}, {"DIR", P("in")}}) {
@@ -193,7 +176,7 @@ TEST_P(Refusal, NamesTheReasonAndWritesNothing) {
     EXPECT_FALSE(fs::exists(P("out.rkp")));
 }
 
-Bytes Demo() { return ReadAll(TESSALY_DEMO_GAME); }
+Bytes Demo() { return ReadFileBytes(TESSALY_DEMO_GAME); }
 Bytes NoIconGame() {
     GameSpec g;
     g.code = {0x8000};
@@ -250,16 +233,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ImagesImport, TwoPicturesOverTheSameBytesAreRefused) {
     Bytes g = NoIconGame();
-    g.resize(g.size() - 4);
-    const std::uint32_t icon = static_cast<std::uint32_t>(g.size());
-    g.resize(icon + 7200 + 16, 0);
+    const std::uint32_t icon = static_cast<std::uint32_t>(g.size() - 4);  // where "ROCK" was
+    g.erase(g.begin() + icon, g.end());
+    g.insert(g.end(), 7200 + 16, 0);
     for (char ch : {'R', 'O', 'C', 'K'}) g.push_back(static_cast<std::uint8_t>(ch));
     test::SetPointer(g, kPointerIcon, icon);
     test::SetPointer(g, kPointerFirstSegment, icon + 7200 - 8);  // screen 1: the icon's last 4 pixels and 4 more
     test::SetPointer(g, kPointerRock, static_cast<std::uint32_t>(g.size() - 4));
-    WriteAll(P("game.rkp"), g);
-    WriteAll(P("icon.png"), PlainPng(60, 60));
-    WriteAll(P("screen.png"), PlainPng(4, 2));
+    WriteFile(P("game.rkp"), g);
+    WriteFile(P("icon.png"), PlainPng(60, 60));
+    WriteFile(P("screen.png"), PlainPng(4, 2));
     const ToolRun r = Tool("images " + P("game.rkp") + " --icon " + P("icon.png") + " --screen 1 " + P("screen.png") +
                            " -o " + P("out.rkp"));
     EXPECT_EQ(r.status, 1);

@@ -402,7 +402,7 @@ struct PlaceCase {
 void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name << ", " << PictureDescription(c.slot); }
 
 // An icon and DATA-SEG 1 holding five images of 4 × 2 pixels, then DATA-SEG 2.
-GameSpec SmallGame() {
+GameSpec TinyScreensGame() {
     GameSpec g;
     g.code = {0x8000, 0x8000};
     g.icon = test::FilledIcon(0x07E0);
@@ -424,18 +424,18 @@ TEST_P(Place, IsInsideTheDataOrRefused) {
 INSTANTIATE_TEST_SUITE_P(
     Games, Place,
     ::testing::Values(
-        PlaceCase{"Icon", [] { return test::BuildGame(SmallGame()); }, kIconSlot, ""},
-        PlaceCase{"LastScreen", [] { return test::BuildGame(SmallGame()); }, {5}, ""},
+        PlaceCase{"Icon", [] { return test::BuildGame(TinyScreensGame()); }, kIconSlot, ""},
+        PlaceCase{"LastScreen", [] { return test::BuildGame(TinyScreensGame()); }, {5}, ""},
         PlaceCase{"NoIcon",
                   [] {
-                      GameSpec g = SmallGame();
+                      GameSpec g = TinyScreensGame();
                       g.icon.reset();
                       return test::BuildGame(g);
                   },
                   kIconSlot, "the game has no icon (ICON-ADRESSE is 0)"},
         PlaceCase{"NoScreenSize",
                   [] {
-                      GameSpec g = SmallGame();
+                      GameSpec g = TinyScreensGame();
                       g.screenHeight = 0;
                       return test::BuildGame(g);
                   },
@@ -443,7 +443,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "the game's screen size is 4 \u00D7 0: it has no screen images"},
         PlaceCase{"ScreenPastTheEnd",
                   [] {
-                      GameSpec g = SmallGame();
+                      GameSpec g = TinyScreensGame();
                       g.segments = {test::Sequence(40)};
                       return test::BuildGame(g);
                   },
@@ -451,7 +451,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "screen image 5 (bytes 001D04h to 001D13h) would reach past the end of the file (7408 bytes)"},
         PlaceCase{"ScreenIntoTheEndMark",
                   [] {
-                      GameSpec g = SmallGame();
+                      GameSpec g = TinyScreensGame();
                       g.segments = {test::Sequence(78)};
                       return test::BuildGame(g);
                   },
@@ -460,7 +460,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{
             "ScreenInTheHeader",
             [] {
-                Bytes f = test::BuildGame(SmallGame());
+                Bytes f = test::BuildGame(TinyScreensGame());
                 test::SetPointer(f, kPointerFirstSegment, 0);  // image 1 starts at the header
                 return f;
             },
@@ -468,7 +468,7 @@ INSTANTIATE_TEST_SUITE_P(
             "screen image 1 (bytes 000000h to 00000Fh) would overwrite the header or the code, which end at 0000A4h"},
         PlaceCase{"IconInTheCode",
                   [] {
-                      Bytes f = test::BuildGame(SmallGame());
+                      Bytes f = test::BuildGame(TinyScreensGame());
                       test::SetPointer(f, kPointerIcon, 0xA2);
                       return f;
                   },
@@ -477,7 +477,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Import, OnlyThePicturesBytesChange) {
-    const Bytes game = test::BuildGame(SmallGame());
+    const Bytes game = test::BuildGame(TinyScreensGame());
     PngSpec s;
     s.width = 4;
     s.height = 2;
@@ -488,7 +488,7 @@ TEST(Import, OnlyThePicturesBytesChange) {
     std::string error;
     ASSERT_TRUE(ImportPicture(game, {3}, MakePng(s), import, error)) << error;
     const std::uint64_t at = import.place.offset;
-    EXPECT_EQ(at, test::PlanLayout(SmallGame()).segmentOffset[0] + 2 * 16u);
+    EXPECT_EQ(at, test::PlanLayout(TinyScreensGame()).segmentOffset[0] + 2 * 16u);
     EXPECT_EQ(import.pictureBytes,
               test::WordsToBytes({0x0021, 0x0821, 0x1021, 0x1821, 0xF81F, 0xF81F, 0xF81F, 0xF81F}));
     EXPECT_EQ(import.report.changed, 8u);

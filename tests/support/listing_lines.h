@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "rkp/listing.h"
@@ -35,6 +36,17 @@ inline std::string StreamedListing(ByteView file) {
         return true;
     });
     return text;
+}
+
+// The listing's closing line, as short as the assembler takes it.
+inline const std::string kShortEndLine = "DATA] END_OF_FILE_'ROCK'  ADR:009CH  &H524F434B";
+
+// `piece` repeated until the text is at least `length` characters long.
+inline std::string RepeatToLength(std::string_view piece, std::size_t length) {
+    std::string out;
+    out.reserve(length + piece.size());
+    while (out.size() < length) out.append(piece);
+    return out;
 }
 
 // The 32 header lines of a game's listing, ready to be followed by code lines.
