@@ -5,7 +5,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QToolTip>
-#include <QtTest>
+#include <QTest>
 
 #include "asm/instruction_chart.h"
 #include "asm/line_style.h"

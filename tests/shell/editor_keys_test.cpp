@@ -1,7 +1,7 @@
 // The editor and the search field under real key events: overwrite typing,
 // protected line breaks, Insert, Tab, Enter, the line and column display and
 // the remembered column.
-#include <QtTest>
+#include <QTest>
 
 #include "shell/window_layout.h"
 #include "window_harness.h"

@@ -1,7 +1,7 @@
 // The window's commands with scripted dialogs: open a game, a text or a
 // missing file, save and load back, compile and jump, search, the command
 // list, the previews and the ways to quit.
-#include <QtTest>
+#include <QTest>
 
 #include "support/game_fixtures.h"
 #include "rkp/listing.h"

@@ -1,7 +1,7 @@
 // The previews' picture commands and the editor's compare, in the real window
 // with scripted dialogs: export and import through the preview's menu, a PNG
 // dropped on a preview, the refusals, the full-size view, and "Compare with…".
-#include <QtTest>
+#include <QTest>
 
 #include <QContextMenuEvent>
 #include <QMenu>

@@ -1,7 +1,7 @@
 // Start-up: the controls with their ids, texts, order and places, the window's
 // caption, icon, size and font, the editor's colours and the sorted list.
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 #include "shell/window_layout.h"
 #include "window_harness.h"

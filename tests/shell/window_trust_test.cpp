@@ -6,7 +6,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 #include "asm/assembler.h"
 #include "support/game_fixtures.h"
