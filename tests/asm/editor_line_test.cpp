@@ -2,7 +2,6 @@
 // line assembler does, and the check says what compile says.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -128,25 +127,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LineCheck, DataLinesAreNeverChecked) { EXPECT_FALSE(CheckLine("00000202 = 0000CA] =DATA]  ADD r0, r1  &H00   ")); }
 
-std::string RepeatToLength(std::string_view piece, std::size_t length) {
-    std::string out;
-    while (out.size() < length) out.append(piece);
-    return out;
-}
-
-// The line is made inside the test: a table of built lines would be built in
-// every test process at start-up, several megabytes each.
-struct HugeLineCase {
-    std::string name;
-    std::function<std::string()> line;
-};
-void PrintTo(const HugeLineCase& c, std::ostream* os) { *os << c.name; }
-
-class HugeLine : public ::testing::TestWithParam<HugeLineCase> {};
+class HugeLine : public ::testing::TestWithParam<NamedLine> {};
 
 // Lines of a few megabytes: coloured and checked whole, without running away.
 TEST_P(HugeLine, IsColouredAndChecked) {
-    const std::string line = GetParam().line();
+    const std::string line = GetParam().make();
     std::size_t covered = 0;
     for (const StyledSpan& s : ClassifyLine(line)) covered += s.length;
     EXPECT_EQ(covered, line.size());
@@ -159,13 +144,13 @@ TEST_P(HugeLine, IsColouredAndChecked) {
 constexpr std::size_t kHuge = 4'000'000;
 INSTANTIATE_TEST_SUITE_P(
     Lines, HugeLine,
-    ::testing::Values(HugeLineCase{"TabsBetweenLetters", [] { return RepeatToLength("\tx", kHuge); }},
-                      HugeLineCase{"MnemonicsAndBlanks", [] { return RepeatToLength(" ADD ", kHuge); }},
-                      HugeLineCase{"LongOperands", [] { return " MOV " + RepeatToLength("r0,", kHuge); }},
-                      HugeLineCase{"LabelsAndColons",
-                                   [] { return RepeatToLength("L:", kHuge) + " BR LB:" + RepeatToLength(":", kHuge); }},
-                      HugeLineCase{"DataMarkersEverywhere", [] { return RepeatToLength("DATA]&HADR:", kHuge); }},
-                      HugeLineCase{"WordColumnsEverywhere", [] { return RepeatToLength(" NOP &H", kHuge); }}),
-    [](const ::testing::TestParamInfo<HugeLineCase>& info) { return info.param.name; });
+    ::testing::Values(NamedLine{"TabsBetweenLetters", [] { return RepeatToLength("\tx", kHuge); }},
+                      NamedLine{"MnemonicsAndBlanks", [] { return RepeatToLength(" ADD ", kHuge); }},
+                      NamedLine{"LongOperands", [] { return " MOV " + RepeatToLength("r0,", kHuge); }},
+                      NamedLine{"LabelsAndColons",
+                                [] { return RepeatToLength("L:", kHuge) + " BR LB:" + RepeatToLength(":", kHuge); }},
+                      NamedLine{"DataMarkersEverywhere", [] { return RepeatToLength("DATA]&HADR:", kHuge); }},
+                      NamedLine{"WordColumnsEverywhere", [] { return RepeatToLength(" NOP &H", kHuge); }}),
+    [](const ::testing::TestParamInfo<NamedLine>& info) { return info.param.name; });
 
 }  // namespace

@@ -178,19 +178,12 @@ TEST(CompileHostile, BinaryGarbageGivesMessagesNotACrash) {
     }
 }
 
-struct LongLineCase {
-    std::string name;
-    std::function<std::string()> line;
-};
-
-void PrintTo(const LongLineCase& c, std::ostream* os) { *os << c.name; }
-
-class TenMegabyteLine : public ::testing::TestWithParam<LongLineCase> {};
+class TenMegabyteLine : public ::testing::TestWithParam<NamedLine> {};
 
 // One line of 10 MB between header and end mark: no crash, no hang, and a
 // result that agrees with its messages.
 TEST_P(TenMegabyteLine, CompilesInLinearTime) {
-    const std::string text = ListingHeaderLines() + GetParam().line() + "\r\n" + kShortEndLine;
+    const std::string text = ListingHeaderLines() + GetParam().make() + "\r\n" + kShortEndLine;
     EXPECT_EQ(tessaly::fuzz::CheckCompile(text), "");
 }
 
@@ -199,23 +192,22 @@ constexpr std::size_t kTenMegabytes = 10'000'000;
 INSTANTIATE_TEST_SUITE_P(
     Lines, TenMegabyteLine,
     ::testing::Values(
-        LongLineCase{"Letters", [] { return std::string(kTenMegabytes, 'A'); }},
-        LongLineCase{"Blanks", [] { return std::string(kTenMegabytes, ' '); }},
-        LongLineCase{"Tabs", [] { return std::string(kTenMegabytes, '\t'); }},
-        LongLineCase{"TabsBetweenLetters", [] { return RepeatToLength("\tx", kTenMegabytes); }},
-        LongLineCase{"MnemonicsAndBlanks", [] { return RepeatToLength(" ADD ", kTenMegabytes); }},
-        LongLineCase{"MnemonicsAndTabs", [] { return RepeatToLength("\tADD\t", kTenMegabytes); }},
-        LongLineCase{"LongOperands", [] { return " MOV " + RepeatToLength("r0,", kTenMegabytes); }},
-        LongLineCase{"CommasOnly", [] { return " ADD " + std::string(kTenMegabytes, ','); }},
-        LongLineCase{
-            "LabelsAndColons",
-            [] { return RepeatToLength("L:", kTenMegabytes) + " BR LB:" + RepeatToLength(":", kTenMegabytes); }},
-        LongLineCase{"CallThroughRegister", [] { return " CALL " + std::string(kTenMegabytes, 'r'); }},
-        LongLineCase{"DataLineOddDigits", [] { return "DATA] &H" + std::string(kTenMegabytes - 1, '7'); }},
-        LongLineCase{
+        NamedLine{"Letters", [] { return std::string(kTenMegabytes, 'A'); }},
+        NamedLine{"Blanks", [] { return std::string(kTenMegabytes, ' '); }},
+        NamedLine{"Tabs", [] { return std::string(kTenMegabytes, '\t'); }},
+        NamedLine{"TabsBetweenLetters", [] { return RepeatToLength("\tx", kTenMegabytes); }},
+        NamedLine{"MnemonicsAndBlanks", [] { return RepeatToLength(" ADD ", kTenMegabytes); }},
+        NamedLine{"MnemonicsAndTabs", [] { return RepeatToLength("\tADD\t", kTenMegabytes); }},
+        NamedLine{"LongOperands", [] { return " MOV " + RepeatToLength("r0,", kTenMegabytes); }},
+        NamedLine{"CommasOnly", [] { return " ADD " + std::string(kTenMegabytes, ','); }},
+        NamedLine{"LabelsAndColons",
+                  [] { return RepeatToLength("L:", kTenMegabytes) + " BR LB:" + RepeatToLength(":", kTenMegabytes); }},
+        NamedLine{"CallThroughRegister", [] { return " CALL " + std::string(kTenMegabytes, 'r'); }},
+        NamedLine{"DataLineOddDigits", [] { return "DATA] &H" + std::string(kTenMegabytes - 1, '7'); }},
+        NamedLine{
             "DataLineNotHex",
             [] { return "DATA] ADR:" + std::string(kTenMegabytes, 'Z') + " &H" + std::string(kTenMegabytes, 'G'); }},
-        LongLineCase{"DataMarkersEverywhere", [] { return RepeatToLength("DATA]&HADR:", kTenMegabytes); }}),
+        NamedLine{"DataMarkersEverywhere", [] { return RepeatToLength("DATA]&HADR:", kTenMegabytes); }}),
     [](const auto& info) { return info.param.name; });
 
 // The mnemonic scan looks only at the end of each run of non-blanks; words

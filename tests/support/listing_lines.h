@@ -1,6 +1,8 @@
 // Listings cut into lines, and the pieces of a listing that tests assemble.
 #pragma once
 
+#include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +50,14 @@ inline std::string RepeatToLength(std::string_view piece, std::size_t length) {
     while (out.size() < length) out.append(piece);
     return out;
 }
+
+// A named line for a table of large inputs, made when its case runs: a table
+// of made lines would be made in every test process at start-up.
+struct NamedLine {
+    std::string name;
+    std::function<std::string()> make;
+};
+inline void PrintTo(const NamedLine& c, std::ostream* os) { *os << c.name; }
 
 // The 32 header lines of a game's listing, ready to be followed by code lines.
 inline std::string ListingHeaderLines(const GameSpec& game = GameSpec{}) {
