@@ -3,15 +3,13 @@
 
 #include <string>
 
+#include "cli/cli_support.h"
+
 namespace CLI {
 class App;
 }
 
 namespace tessaly {
-
-namespace cli {
-struct Streams;
-}
 
 struct DiffOptions {
     std::string oldPath, newPath;

@@ -3,15 +3,13 @@
 
 #include <string>
 
+#include "cli/cli_support.h"
+
 namespace CLI {
 class App;
 }
 
 namespace tessaly {
-
-namespace cli {
-struct Streams;
-}
 
 struct PatchOptions {
     std::string oldPath, newPath, patchPath, output, format, metadata;
