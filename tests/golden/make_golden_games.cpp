@@ -1,10 +1,13 @@
 // Writes the small games whose whole outputs the golden folder keeps, one
-// file per case into the folder named on the command line. Each is built by
-// the game writer, so that a change to the writer or to the outputs shows up
-// as a diff of the expected files.
+// file per case into the folder named on the command line, and the pictures
+// the cases import. Each game is built by the game writer, so that a change
+// to the writer or to the outputs shows up as a diff of the expected files.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "asm/output_file.h"
 #include "isa/dsp_words.h"
 #include "rkp/game_layout.h"
+#include "rkp/png_codec.h"
 
 namespace {
 
@@ -83,7 +87,31 @@ std::vector<std::pair<std::string, Bytes>> Games() {
     const std::uint32_t rock = tessaly::ReadLe32(damaged, tessaly::PointerFieldOffset(tessaly::kPointerRock));
     tessaly::layout::PutLe32(damaged, tessaly::PointerFieldOffset(tessaly::kPointerRock), rock - 1);
     games.emplace_back("damaged_rock_pointer", std::move(damaged));
+
+    // Data segment 1 present but empty: no byte of the file is a screen image.
+    GameSpec empty = SmallGame();
+    empty.name = "EMPTY SEG 1";
+    empty.segments = {Bytes{}, Ramp(20, 0x40), Ramp(12, 0x80)};
+    games.emplace_back("empty_first_segment", tessaly::layout::BuildGame(empty));
     return games;
+}
+
+// A screen-sized picture whose colours lie off the 5-6-5 grid, with one
+// transparent pixel and one opaque pixel whose nearest word is F81Fh.
+Bytes OffGridScreenPng() {
+    tessaly::RgbaImage image{kScreenWidth, kScreenHeight, {}};
+    for (int y = 0; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x) {
+            const auto level = static_cast<std::uint8_t>(17 * (x + y) + 3);
+            image.rgba.insert(image.rgba.end(), {level, static_cast<std::uint8_t>(255 - level), 5, 255});
+        }
+    image.rgba[4 * 1 + 3] = 0;  // (1, 0) transparent
+    const std::uint8_t almostTransparentColour[4] = {250, 1, 246, 255};
+    std::copy_n(almostTransparentColour, 4, &image.rgba[4 * (kScreenWidth + 2)]);  // (2, 1)
+    Bytes png;
+    std::string error;
+    if (!tessaly::EncodePng(image, png, error)) throw std::runtime_error(error);
+    return png;
 }
 
 }  // namespace
@@ -95,9 +123,12 @@ int main(int argc, char** argv) {
     }
     try {
         std::filesystem::create_directories(argv[1]);
-        for (const auto& [name, bytes] : Games()) {
-            const int status = tessaly::output::WriteWhole(
-                kProgram, (std::filesystem::path(argv[1]) / (name + ".rkp")).string(), bytes);
+        std::vector<std::pair<std::string, Bytes>> files;
+        for (auto& [name, bytes] : Games()) files.emplace_back(name + ".rkp", std::move(bytes));
+        files.emplace_back("off_grid_screen.png", OffGridScreenPng());
+        for (const auto& [name, bytes] : files) {
+            const int status =
+                tessaly::output::WriteWhole(kProgram, (std::filesystem::path(argv[1]) / name).string(), bytes);
             if (status != 0) return status;
         }
         return 0;
