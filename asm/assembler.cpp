@@ -7,13 +7,13 @@
 #include <memory>
 #include <unordered_map>
 
-#include "asm/file_io.h"
+#include "io/file_io.h"
 #include "asm/operand_index.h"
 #include "isa/branch_forms.h"
 #include "isa/command_index.h"
-#include "isa/hex_digits.h"
+#include "io/hex_digits.h"
 #include "isa/opcode_table.h"
-#include "rkp/code_page.h"
+#include "io/code_page.h"
 
 namespace tessaly {
 namespace {

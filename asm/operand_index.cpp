@@ -8,7 +8,7 @@
 
 #include "isa/command_index.h"
 #include "isa/opcode_table.h"
-#include "rkp/code_page.h"
+#include "io/code_page.h"
 
 namespace tessaly {
 namespace {

@@ -5,9 +5,9 @@
 
 #include "asm/assembler.h"
 #include "isa/opcode_table.h"
-#include "rkp/code_page.h"
+#include "io/code_page.h"
 #include "rkp/listing.h"
-#include "rkp/text_format.h"
+#include "io/text_format.h"
 
 namespace tessaly {
 namespace {

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "asm/hover_facts.h"
-#include "asm/instruction_chart.h"
-#include "asm/line_style.h"
-#include "asm/source_map.h"
+#include "editor/hover_facts.h"
+#include "editor/instruction_chart.h"
+#include "editor/line_style.h"
+#include "editor/source_map.h"
 #include "rkp/listing.h"
 
 namespace {

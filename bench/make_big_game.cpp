@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "asm/output_file.h"
+#include "io/output_file.h"
 #include "bench/random.h"
 #include "isa/dsp_words.h"
 #include "isa/opcode_table.h"

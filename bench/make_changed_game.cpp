@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "asm/output_file.h"
+#include "io/output_file.h"
 #include "bench/random.h"
 #include "isa/dsp_words.h"
 #include "rkp/rkp_format.h"

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "asm/output_file.h"
+#include "io/output_file.h"
 #include "bench/random.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "asm/file_io.h"
+#include "io/file_io.h"
 #include "bench/random.h"
 #include "rkp/png_codec.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "rkp/listing.h"
-#include "rkp/listing_edit.h"
+#include "editor/listing_edit.h"
 #include "rkp/picture_import.h"
 #include "rkp/png_codec.h"
 

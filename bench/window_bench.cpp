@@ -13,15 +13,15 @@
 #include <string>
 
 #include "isa/opcode_table.h"
-#include "rkp/listing_edit.h"
+#include "editor/listing_edit.h"
 #include "rkp/picture_import.h"
 #include "shell/commands.h"
-#include "shell/platform/listing_commands.h"
-#include "shell/platform/editor_assist.h"
-#include "shell/platform/main_window.h"
+#include "shell/widgets/listing_commands.h"
+#include "shell/widgets/editor_assist.h"
+#include "shell/widgets/main_window.h"
 #include "asm/assembler.h"
-#include "asm/file_io.h"
-#include "shell/platform/source_editor.h"
+#include "io/file_io.h"
+#include "shell/widgets/source_editor.h"
 #include "shell/window_layout.h"
 
 namespace {

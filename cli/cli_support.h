@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "asm/file_io.h"
+#include "io/file_io.h"
 #include "rkp/rkp_format.h"
 
 namespace tessaly::cli {

@@ -8,7 +8,7 @@
 
 #include "cli/cli_support.h"
 #include "rkp/game_diff.h"
-#include "rkp/text_format.h"
+#include "io/text_format.h"
 
 namespace tessaly {
 namespace {

@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "asm/file_io.h"
+#include "io/file_io.h"
 #include "rkp/picture_import.h"
 #include "rkp/png_codec.h"
 #include "rkp/preview.h"

@@ -6,10 +6,10 @@
 #include <cctype>
 #include <ostream>
 
-#include "asm/file_io.h"
+#include "io/file_io.h"
 #include "cli/cli_support.h"
 #include "rkp/patch.h"
-#include "rkp/text_format.h"
+#include "io/text_format.h"
 
 namespace tessaly {
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "asm/output_file.h"
+#include "io/output_file.h"
 #include "isa/dsp_words.h"
 #include "isa/opcode_table.h"
 #include "rkp/game_layout.h"

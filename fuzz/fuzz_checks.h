@@ -20,7 +20,7 @@
 #include "rkp/game_info.h"
 #include "rkp/game_layout.h"
 #include "rkp/listing.h"
-#include "rkp/listing_edit.h"
+#include "editor/listing_edit.h"
 #include "rkp/patch.h"
 #include "rkp/picture_import.h"
 #include "rkp/png_codec.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "isa/hex_digits.h"
+#include "io/hex_digits.h"
 
 namespace tessaly {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "isa/hex_digits.h"
+#include "io/hex_digits.h"
 
 namespace tessaly {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "isa/hex_digits.h"
+#include "io/hex_digits.h"
 #include "isa/opcode_families.h"
 
 namespace tessaly {

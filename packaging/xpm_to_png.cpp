@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "asm/file_io.h"
+#include "io/file_io.h"
 #include "packaging/icon_image.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "rkp/label_pass.h"
 #include "rkp/preview.h"
 #include "rkp/match_length.h"
-#include "rkp/text_format.h"
+#include "io/text_format.h"
 
 namespace tessaly {
 namespace {

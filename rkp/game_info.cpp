@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "rkp/text_format.h"
+#include "io/text_format.h"
 
 namespace tessaly {
 namespace {

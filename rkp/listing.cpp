@@ -9,7 +9,7 @@
 #include <sys/mman.h>
 #endif
 
-#include "isa/hex_digits.h"
+#include "io/hex_digits.h"
 #include "isa/opcode_table.h"
 #include "rkp/label_pass.h"
 #include "rkp/listing_columns.h"

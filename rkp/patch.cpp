@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "rkp/match_length.h"
-#include "rkp/text_format.h"
+#include "io/text_format.h"
 
 namespace tessaly {
 namespace {

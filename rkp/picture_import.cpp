@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "rkp/preview.h"
-#include "rkp/text_format.h"
+#include "io/text_format.h"
 
 namespace tessaly {
 namespace {

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "asm/assembler.h"  // the compile output name
-#include "asm/file_io.h"
+#include "io/file_io.h"
 #include "rkp/source_file.h"
 
 namespace tessaly {

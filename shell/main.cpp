@@ -1,4 +1,4 @@
 // tessaly: the desktop program for disassembling, editing and assembling game files.
-#include "shell/platform/platform.h"
+#include "shell/widgets/platform.h"
 
 int main(int argc, char** argv) { return tessaly::RunShell(argc, argv); }

@@ -1,7 +1,7 @@
 #include "shell/search.h"
 
 #include "asm/messages.h"
-#include "rkp/code_page.h"
+#include "io/code_page.h"
 
 #include <algorithm>
 #include <array>

@@ -11,7 +11,7 @@
 #include "asm/assembler.h"
 #include "isa/command_index.h"
 #include "isa/opcode_table.h"
-#include "rkp/code_page.h"
+#include "io/code_page.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "asm/assembler.h"
-#include "asm/file_io.h"
+#include "io/file_io.h"
 #include "support/game_builder.h"
 #include "support/game_fixtures.h"
 #include "rkp/listing.h"

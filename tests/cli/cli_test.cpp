@@ -11,7 +11,7 @@
 #include <string>
 
 #include "asm/assembler.h"
-#include "asm/file_io.h"
+#include "io/file_io.h"
 #include "support/game_builder.h"
 #include "support/game_fixtures.h"
 #include "support/same_bytes.h"

@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "asm/file_io.h"
-#include "asm/hover_facts.h"
-#include "asm/line_style.h"
-#include "asm/source_map.h"
+#include "io/file_io.h"
+#include "editor/hover_facts.h"
+#include "editor/line_style.h"
+#include "editor/source_map.h"
 #include "rkp/source_file.h"
-#include "rkp/text_format.h"
+#include "io/text_format.h"
 
 namespace {
 

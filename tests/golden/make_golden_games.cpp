@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "asm/output_file.h"
+#include "io/output_file.h"
 #include "isa/dsp_words.h"
 #include "rkp/game_layout.h"
 #include "rkp/png_codec.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "asm/compare_listing.h"
+#include "editor/compare_listing.h"
 #include "support/game_builder.h"
 #include "rkp/game_diff.h"
 #include "rkp/listing.h"

@@ -1,0 +1,30 @@
+// Plain-text facts about one line, for the editor's tooltip: what the word of
+// a code line is made of, what a header field means and holds, and where a
+// data line lies in the game file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "editor/source_map.h"
+
+namespace tessaly {
+
+// The facts about line `line` (0-based) of text, whose text is lineText.
+// Offsets, word addresses and regions are those compile gives the text as it
+// stands. Lines separated by "\n"; empty when there is nothing to say.
+std::string HoverFacts(std::string_view text, const SourceMap& map, std::size_t line, std::string_view lineText);
+
+// Parts of the above, for callers that want them one by one.
+std::string WordFacts(std::uint16_t word);  // hex, binary, family, fields, shared texts
+std::string_view FamilyName(std::uint16_t word);
+// How many words share the word's text, and the lowest of them (the one compile writes).
+struct SharedText {
+    int count;
+    std::uint16_t lowest;
+};
+SharedText SharedTextOf(std::uint16_t word);
+
+}  // namespace tessaly

@@ -1,0 +1,36 @@
+// The window's picture commands without the window: a picture of the listing
+// being edited taken out as RGBA, and a PNG taken into it as a rewrite of the
+// data lines that hold the picture's bytes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "editor/listing_edit.h"
+#include "rkp/picture_import.h"
+
+namespace tessaly {
+
+// The picture as the listing compiles, transparency kept, for export and the
+// full-size view. Fails with a message when the listing does not compile or
+// the game has no such picture.
+bool ListingPicture(std::string_view listing, PictureSlot slot, RgbaImage& image, std::string& error);
+
+struct ListingImport {
+    ListingEdit edit;    // the data lines to replace
+    Bytes game;          // what the edited listing compiles to
+    std::string report;  // the import's report, naming the PNG by source
+};
+
+// Compiles the listing, converts png into the picture's bytes and rewrites the
+// data lines holding them. The edited listing is compiled once more and must
+// give the old game with only the picture's bytes replaced; a listing whose
+// offset columns no longer match its bytes is refused rather than shifting
+// the picture. error holds the reason of a refusal.
+bool ImportIntoListing(std::string_view listing, PictureSlot slot, ByteView png, const std::string& source,
+                       ListingImport& result, std::string& error);
+
+// The listing with edit applied (lines counted from 0, CR LF line ends).
+std::string ApplyListingEdit(std::string_view listing, const ListingEdit& edit);
+
+}  // namespace tessaly

@@ -1,0 +1,42 @@
+// ListingLexer: colours the listing by the assembler's own reading of each
+// line. Lines are independent of each other, so only the lines in view are
+// ever styled; a jump to the end of a large listing styles one screen, not
+// everything above it.
+#pragma once
+
+#include <Qsci/qscilexercustom.h>
+
+#include <vector>
+
+#include "editor/line_style.h"
+
+namespace tessaly {
+
+class ListingLexer : public QsciLexerCustom {
+    Q_OBJECT
+
+public:
+    explicit ListingLexer(QObject* parent = nullptr);
+
+    const char* language() const override { return "Listing"; }
+    QString description(int style) const override;
+    QColor defaultColor(int style) const override;
+    QColor defaultPaper(int style) const override;
+    QFont defaultFont(int style) const override;
+    void styleText(int start, int end) override;
+
+    // Every style black on the paper, as the listing looked before colours.
+    void SetPlainBlack(bool plain);
+    bool PlainBlack() const { return plain_; }
+    void SetWindowFont(const QFont& font);
+
+private:
+    bool plain_ = false;
+    QFont font_;
+    std::vector<StyledSpan> spans_;
+};
+
+// The colour of a style on the yellow paper.
+QColor ListingStyleColor(LineStyle style);
+
+}  // namespace tessaly

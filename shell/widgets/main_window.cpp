@@ -1,0 +1,657 @@
+#include "shell/widgets/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QStyle>
+#include <QTimer>
+#include <filesystem>
+#include <system_error>
+
+#include "asm/assembler.h"
+#include "isa/opcode_table.h"
+#include "shell/command_list.h"
+#include "shell/file_commands.h"
+#include "shell/widgets/code_page_text.h"
+#include "shell/widgets/key_map.h"
+#include "shell/widgets/listing_commands.h"
+#include "shell/widgets/editor_assist.h"
+#include "shell/widgets/message_list.h"
+#include "shell/widgets/preview_picture.h"
+#include "shell/widgets/search_field.h"
+#include "shell/widgets/source_editor.h"
+#include "shell/search.h"
+
+// The icon lives in a resource of this static library; it has to be
+// registered by name before use.
+static void InitShellResources() { Q_INIT_RESOURCE(tessaly); }
+
+namespace tessaly {
+
+namespace {
+
+QFont WindowFont(int pointSize) {
+    const QString family = QString::fromLatin1(kWindowFontFamily);
+    QFont font = QFontDatabase::families().contains(family) ? QFont(family)
+                                                            : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(pointSize);
+    font.setStyleHint(QFont::TypeWriter);
+    return font;
+}
+
+DialogBaseUnits BaseUnitsOf(const QFont& font) {
+    const QFontMetrics metrics(font);
+    const int alphabet =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return {(alphabet / 26 + 1) / 2, metrics.height()};
+}
+
+QString Latin1(std::string_view text) { return FromCodePage(text); }
+
+// What a window manager's frame adds around the client area; it is only
+// known once the window is shown, so the fit reckons with a usual one.
+constexpr int kFrameAllowanceWidth = 16;
+constexpr int kFrameAllowanceHeight = 40;
+
+// The one local file a drag carries, if that is what it carries.
+QString DraggedFile(const QMimeData* mime) {
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1) return {};
+    const QUrl url = mime->urls().first();
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+std::filesystem::path FilePath(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Platform platform, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
+      platform_(std::move(platform)) {
+    InitShellResources();
+    shell_.FocusFieldId = TextFieldId::SourceEditor;
+    fontPointSize_ = FontPointSizeForScreenWidth(platform_.screenWidth);
+    const QRect area = platform_.availableArea;
+    if (!area.isEmpty()) {
+        // A fallback font can be taller than the layout assumes: shrink it until the window fits.
+        fontPointSize_ = FittingFontPointSize(
+            fontPointSize_, [](int points) { return BaseUnitsOf(WindowFont(points)); }, area.width(), area.height(),
+            kFrameAllowanceWidth, kFrameAllowanceHeight);
+    }
+    const QFont font = WindowFont(fontPointSize_);
+    setFont(font);
+    units_ = BaseUnitsOf(font);
+
+    SetCaption(Latin1(kProgramCaption));
+    QIcon icon;
+    const QPixmap picture(QStringLiteral(":/icons/ROCKCHIP"));
+    icon.addPixmap(picture);
+    icon.addPixmap(picture.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    setWindowIcon(icon);
+
+    const PixelRect client = MapDialogRect(kClientArea, units_);
+    const PixelRect smallest = MapDialogRect(kMinimumClientArea, units_);
+    QSize size(client.width, client.height);
+    if (!area.isEmpty()) {
+        // Only when even the smallest font does not fit is the window clipped.
+        size = size.boundedTo(QSize(area.width() - kFrameAllowanceWidth, area.height() - kFrameAllowanceHeight));
+        const QSize least = QSize(smallest.width, smallest.height).boundedTo(size);
+        setMinimumSize(least);
+        resize(size);
+        // A window's position is its frame's.
+        const QPoint topLeft = area.center() - QPoint((size.width() + kFrameAllowanceWidth) / 2,
+                                                      (size.height() + kFrameAllowanceHeight) / 2);
+        move(std::max(topLeft.x(), area.left()), std::max(topLeft.y(), area.top()));
+    } else {
+        setMinimumSize(smallest.width, smallest.height);
+        resize(size);
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2));
+    }
+
+    CreateControls();
+    editorAccess_ = {editor_,
+                     [this] { return editor_->Snapshot(); },
+                     [this](std::int64_t start, std::int64_t end) { editor_->SelectRange(start, end); },
+                     [this](std::int64_t position) { editor_->PlaceCaret(position); },
+                     [this](int count) { editor_->InsertBlanks(count); },
+                     [this](EditingMode mode) { editor_->ShowCaretShape(mode); }};
+    // The line break test reads the editor's text, whichever field has the caret.
+    searchAccess_ = {
+        searchField_,
+        [this] { return searchField_->Snapshot(editor_->LineBreakAt(searchField_->SelectionEndPosition())); },
+        [this](std::int64_t start, std::int64_t end) { searchField_->SelectRange(start, end); },
+        [this](std::int64_t position) { searchField_->PlaceCaret(position); },
+        [this](int count) { searchField_->InsertBlanks(count); },
+        [this](EditingMode mode) { searchField_->ShowCaretShape(mode); }};
+    listingCommands_ =
+        new ListingCommands(this, platform_, editor_, messageList_, [this](ByteView game) { RedrawPreviews(game); });
+    assist_ = new EditorAssist(this, editor_, messageList_);
+    connect(assist_, &EditorAssist::layoutChanged, this, &MainWindow::LayoutControls);
+    assist_->extendContextMenu = [this](QMenu* menu) { listingCommands_->AddEditorActions(menu); };
+    CreateShortcuts();
+    LayoutControls();
+    messageList_->Clear();
+    setAcceptDrops(true);
+    connect(editor_, &SourceEditor::changedStateChanged, this, &MainWindow::ShowChangedState);
+    qApp->installEventFilter(this);
+}
+
+MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
+
+void MainWindow::CreateControls() {
+    QWidget* previous = nullptr;
+    for (const ControlRow& row : ControlTable()) {
+        QWidget* control = nullptr;
+        const QString text = Latin1(row.text);
+        switch (row.kind) {
+            case ControlKind::LineField:
+                if (row.id == kSearchFieldId) {
+                    searchField_ = new SearchField(this);
+                    control = searchField_;
+                    connect(searchField_, &SearchField::focusReceived, this,
+                            [this] { OnCommand(kSearchFieldId, kNotifySetFocus); });
+                    connect(searchField_, &QLineEdit::textChanged, this,
+                            [this] { OnCommand(kSearchFieldId, kNotifyUpdate); });
+                    connect(searchField_, &QLineEdit::cursorPositionChanged, this, [this] { ScheduleTick(); });
+                    connect(searchField_, &QLineEdit::selectionChanged, this, [this] { ScheduleTick(); });
+                } else {
+                    focusSink_ = new QLineEdit(text, this);
+                    control = focusSink_;
+                }
+                break;
+            case ControlKind::MultiLineField:
+                editor_ = new SourceEditor(this);
+                editor_->ApplyFont(font());
+                control = editor_;
+                connect(editor_, &SourceEditor::focusReceived, this,
+                        [this] { OnCommand(kSourceEditorId, kNotifySetFocus); });
+                connect(editor_, &SourceEditor::textChanged, this,
+                        [this] { OnCommand(kSourceEditorId, kNotifyUpdate); });
+                connect(editor_, &SourceEditor::cursorPositionChanged, this, [this] { ScheduleTick(); });
+                connect(editor_, &SourceEditor::selectionChanged, this, [this] { ScheduleTick(); });
+                break;
+            case ControlKind::PushButton: {
+                auto* button = new QPushButton(text, this);
+                button->setAutoDefault(false);
+                const int id = row.id;
+                connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id, kNotifyClicked); });
+                control = button;
+                break;
+            }
+            case ControlKind::StaticText: {
+                auto* label = new QLabel(text, this);
+                label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+                (row.id == kLineLabelId ? lineLabel_ : columnLabel_) = label;
+                control = label;
+                break;
+            }
+            case ControlKind::List:
+                messageList_ = new MessageList(this);
+                control = messageList_;
+                connect(messageList_, &MessageList::entryDoubleClicked, this, [this] {
+                    JumpToListedLine();
+                    OnCommand(kMessageListId, kNotifyDoubleClicked);
+                });
+                break;
+        }
+        control->setObjectName(QString::number(row.id));
+        control->setProperty("id", row.id);
+        control->setProperty("controlName", Latin1(row.name));
+        const PixelRect r = MapDialogRect(row.rect, units_);
+        control->setGeometry(r.x, r.y, r.width, r.height);
+        control->setFocusPolicy(row.tabStop ? Qt::StrongFocus : Qt::NoFocus);
+        if (row.tabStop) {
+            if (previous) QWidget::setTabOrder(previous, control);
+            previous = control;
+        }
+        controls_[row.id] = control;
+    }
+    // Controls stack as on the platform the layout comes from: the first
+    // created lies on top. The editor's lower edge thus covers the top of the
+    // message list, whose entries start below that edge so that none is hidden.
+    for (auto it = ControlTable().rbegin(); it != ControlTable().rend(); ++it) controls_[it->id]->raise();
+    const PixelRect editorRect = MapDialogRect(FindControlSpec(kSourceEditorId)->rect, units_);
+    const PixelRect listRect = MapDialogRect(FindControlSpec(kMessageListId)->rect, units_);
+    const int overlap = editorRect.y + editorRect.height - listRect.y;
+    if (overlap > 0) messageList_->SetTopInset(overlap);
+}
+
+void MainWindow::LayoutControls() {
+    for (const ControlRow& row : ControlTable()) {
+        const PixelRect r = ControlRectForClientSize(row, units_, width(), height());
+        controls_[row.id]->setGeometry(r.x, r.y, r.width, r.height);
+    }
+    if (assist_) assist_->PlaceBeside(editor_);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (editor_) LayoutControls();
+}
+
+// Ctrl keys only: the key rules act on unprefixed keys and never see these.
+void MainWindow::CreateShortcuts() {
+    struct ButtonShortcut {
+        int id;
+        QKeySequence keys;
+    };
+    const ButtonShortcut shortcuts[] = {{kLoadButtonId, QKeySequence(Qt::CTRL | Qt::Key_O)},
+                                        {kSaveButtonId, QKeySequence(Qt::CTRL | Qt::Key_S)},
+                                        {kCompileButtonId, QKeySequence(Qt::CTRL | Qt::Key_B)},
+                                        {kQuitButtonId, QKeySequence(Qt::CTRL | Qt::Key_Q)}};
+    for (const ButtonShortcut& shortcut : shortcuts) {
+        auto* action = new QShortcut(shortcut.keys, this);
+        action->setContext(Qt::WindowShortcut);
+        const int id = shortcut.id;
+        connect(action, &QShortcut::activated, this, [this, id] { OnCommand(id, kNotifyClicked); });
+        auto* button = static_cast<QPushButton*>(controls_[id]);
+        button->setToolTip(button->text() + QStringLiteral(" (") + shortcut.keys.toString(QKeySequence::NativeText) +
+                           u')');
+    }
+    const QKeySequence findKeys(Qt::CTRL | Qt::Key_F);
+    auto* find = new QShortcut(findKeys, this);
+    find->setContext(Qt::WindowShortcut);
+    connect(find, &QShortcut::activated, this, [this] {
+        searchField_->setFocus(Qt::ShortcutFocusReason);
+        searchField_->selectAll();
+    });
+    const QString findText = findKeys.toString(QKeySequence::NativeText);
+    searchField_->setToolTip(QStringLiteral("Search words (") + findText + u')');
+    controls_[kSearchButtonId]->setToolTip(QStringLiteral("Search Keywords (") + findText +
+                                           QStringLiteral(" goes to the search field)"));
+    controls_[kCommandListButtonId]->setToolTip(QStringLiteral("Every legal instruction text"));
+    AddAssistShortcuts(this, assist_);
+}
+
+// ---- Changes and captions -----------------------------------------------------
+
+void MainWindow::SetCaption(const QString& caption) {
+    caption_ = caption;
+    ShowChangedState(editor_ && editor_->IsChanged());
+}
+
+void MainWindow::ShowChangedState(bool changed) {
+    // Qt's marker replaces "[*]" while the window is modified and drops it otherwise.
+    setWindowTitle(changed ? caption_ + QStringLiteral(" [*]") : caption_);
+    setWindowModified(changed);
+}
+
+bool MainWindow::MayDiscardChanges() {
+    if (!editor_->IsChanged()) return true;
+    if (!platform_.askYesNo) return false;
+    return platform_.askYesNo(Latin1(kDiscardChangesQuestion), Latin1(kProgramCaption));
+}
+
+QWidget* MainWindow::Control(int id) const {
+    if (const auto it = controls_.find(id); it != controls_.end()) return it->second;
+    return Preview(id);
+}
+
+PreviewPicture* MainWindow::Preview(int id) const {
+    const auto it = previews_.find(id);
+    return it == previews_.end() ? nullptr : it->second;
+}
+
+void MainWindow::Start() {
+    editing_ = EditorState{};
+    shell_.FocusFieldId = TextFieldId::SourceEditor;
+    RefreshCaret();
+    editor_->setFocus(Qt::OtherFocusReason);
+}
+
+// ---- The key filter ------------------------------------------------------
+
+const CaretFieldAccess& MainWindow::CaretField() const {
+    return shell_.FocusFieldId == TextFieldId::SearchField ? searchAccess_ : editorAccess_;
+}
+
+void MainWindow::ShowLabels(std::int64_t line, std::int64_t column) {
+    lineLabel_->setText(Latin1(LineLabelText(line)));
+    columnLabel_->setText(Latin1(ColumnLabelText(column)));
+}
+
+void MainWindow::FinishMessage(const KeyCode& key) {
+    const CaretReport report = AfterMessage(editing_, key, CaretField().snapshot());
+    if (report.moveCaretTo) CaretField().placeCaret(*report.moveCaretTo);
+    if (report.labelsChanged) ShowLabels(report.line, report.column);
+}
+
+// Every event is followed by the next one; this stands for it when the user
+// does nothing more, so that the display catches up with the caret.
+void MainWindow::ScheduleTick() {
+    if (tickPending_) return;
+    tickPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        tickPending_ = false;
+        shell_.KeyCode = {};
+        FinishMessage({});
+    });
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The window's filter sees every event of the program, the sink's focus included.
+    if (watched == focusSink_ && event->type() == QEvent::FocusIn) {
+        OnCommand(kFocusSinkId, kNotifySetFocus);
+        return false;
+    }
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        // A PNG dropped on a preview is its picture, taken by the preview itself.
+        if (ListingCommands::IsPictureDrop(watched, event)) return false;
+        if (widget && widget->window() == this) return DropOpensFile(event);
+        return false;
+    }
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel: break;
+        default: return false;
+    }
+    if (!event->spontaneous()) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this) return false;
+    if (event->type() == QEvent::KeyPress) {
+        // A key goes to the window's focused control and, when ignored there,
+        // climbs to its parents: take it once, at the control.
+        QWidget* target = focusWidget() ? focusWidget() : this;
+        if (widget != target) return false;
+        return FilterKeyPress(widget, static_cast<QKeyEvent*>(event));
+    }
+    shell_.KeyCode = {};
+    FinishMessage({});
+    ScheduleTick();
+    return false;
+}
+
+bool MainWindow::FilterKeyPress(QWidget* widget, QKeyEvent* key) {
+    if (assist_->OwnsKey(widget, key)) return false;
+    const bool ctrl = key->modifiers() & Qt::ControlModifier;
+    const bool shift = key->modifiers() & Qt::ShiftModifier;
+    const KeyCode keyCode = KeyCodeOf(key);
+    shell_.KeyCode = keyCode;
+    ScheduleTick();
+
+    if (key->key() == Qt::Key_Escape) {
+        FinishMessage(keyCode);
+        OnCommand(kCancelId, kNotifyClicked);
+        return true;
+    }
+    const KeyDownEffects effects = OnKeyDown(editing_, keyCode);
+    if (effects.refreshCaret) RefreshCaret();
+    FinishMessage(keyCode);
+    const CaretFieldAccess& field = CaretField();
+    if (effects.insertBlanks) {
+        // The blanks go to the focused field and never overwrite.
+        if (widget == editor_) editorAccess_.insertBlanks(kTabBlanks);
+        else if (widget == searchField_) searchAccess_.insertBlanks(kTabBlanks);
+        FinishMessage({});
+    }
+    if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && (ctrl || shift)) {
+        focusNextPrevChild(!shift);
+        return true;
+    }
+    if (widget == this) editing_.CaretWidth = editing_.SavedCaretWidth;
+    if (!effects.swallow && TypesCharacter(key) && widget == field.widget) {
+        if (const std::optional<Range> overwrite = OnCharacter(editing_, field.snapshot().selectionEnd))
+            field.selectRange(overwrite->start, overwrite->end);
+        FinishMessage({});
+    }
+    return effects.swallow;
+}
+
+void MainWindow::RefreshCaret() { CaretField().showCaretShape(editing_.CaretWidth); }
+
+// ---- Commands --------------------------------------------------------------
+
+void MainWindow::OnCommand(int id, Notification notification) {
+    for (const ShellAction action : HandleCommand(shell_, id, notification)) {
+        switch (action) {
+            case ShellAction::RefreshSourceText: break;  // the source text is read from the editor's own buffer
+            case ShellAction::TakeFocus: TakeFocus(); break;
+            case ShellAction::Open: OpenCommand(); break;
+            case ShellAction::Save: SaveSource(); break;
+            case ShellAction::Compile: CompileSource(); break;
+            case ShellAction::Quit:
+                if (closing_) break;
+                if (MayDiscardChanges()) {
+                    discardConfirmed_ = true;
+                    close();
+                } else {
+                    // Back to the editor as it was: text, caret, selection and mode.
+                    shell_.QuitRequested = false;
+                    CommonEnding();
+                }
+                break;
+            case ShellAction::Search: SearchKeywords(); break;
+            case ShellAction::CommandList: ShowCommandList(); break;
+            case ShellAction::CommonEnding: CommonEnding(); break;
+        }
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // The close box is the cancel command; a changed text is not thrown away unasked.
+    if (!discardConfirmed_ && !MayDiscardChanges()) {
+        event->ignore();
+        shell_.QuitRequested = false;
+        CommonEnding();
+        return;
+    }
+    closing_ = true;
+    if (!shell_.QuitRequested) HandleCommand(shell_, kCancelId, kNotifyClicked);
+    event->accept();
+}
+
+void MainWindow::TakeFocus() {
+    RefreshCaret();
+    QWidget* field = CaretField().widget;
+    if (focusWidget() != field || !field->hasFocus()) field->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::CommonEnding() {
+    RefreshCaret();
+    editor_->setFocus(Qt::OtherFocusReason);
+    FinishMessage({});
+}
+
+QString MainWindow::PathFromDialog(const QString& chosen) {
+    // The platform's dialog makes the chosen file's folder the current
+    // directory; the compile command writes its output there.
+    const std::string folder = FolderOfPath(chosen.toStdString());
+    if (!folder.empty()) QDir::setCurrent(QString::fromStdString(folder));
+    return QString::fromStdString(folder);
+}
+
+void MainWindow::OpenCommand() {
+    if (!MayDiscardChanges()) return;
+    if (loadDirectory_.isEmpty()) loadDirectory_ = QString::fromStdString(StartFolder({}));
+    chosenFileName_ = Latin1(kOpenInitialName);
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Open;
+    request.fileName = chosenFileName_;
+    request.initialFolder = loadDirectory_;
+    request.filter = Latin1(kOpenFilter);
+    request.defaultExtension = Latin1(kDefaultExtension);
+    if (!platform_.showFileDialog(this, request)) return;
+    OpenFile(request.fileName);
+}
+
+void MainWindow::OpenFile(const QString& path) {
+    chosenFileName_ = path;
+    loadDirectory_ = PathFromDialog(chosenFileName_);
+    SetCaption(Latin1(kProgramCaption) + QStringLiteral(" - ") + chosenFileName_);
+
+    iconSeen_ = false;
+    const ListingObserver observer = PreviewObserver();
+    const OpenedFile opened = OpenForEditor(FilePath(chosenFileName_), &observer);
+    switch (opened.status) {
+        case OpenStatus::Missing: platform_.showMessageBox(Latin1(kMissingFileText), Latin1(kMissingFileTitle)); return;
+        case OpenStatus::Unreadable:
+            platform_.showMessageBox(QString::fromLocal8Bit(opened.error), Latin1(kFailureTitle));
+            return;
+        case OpenStatus::Game:
+            // A game without an icon shows none, not the icon of the game before.
+            if (PreviewPicture* icon = Preview(kIconPreviewId); icon && !iconSeen_) icon->hide();
+            break;
+        case OpenStatus::Text: break;
+    }
+    editor_->SetSourceText(opened.text);
+}
+
+void MainWindow::SaveSource() {
+    if (saveDirectory_.isEmpty()) saveDirectory_ = QString::fromStdString(StartFolder({}));
+    chosenFileName_ = Latin1(kSaveInitialName);
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Save;
+    request.fileName = chosenFileName_;
+    request.initialFolder = saveDirectory_;
+    request.filter = Latin1(kSaveFilter);
+    request.defaultExtension = Latin1(kDefaultExtension);
+    if (!platform_.showFileDialog(this, request)) return;
+    chosenFileName_ = request.fileName;
+    saveDirectory_ = PathFromDialog(chosenFileName_);
+    std::string error;
+    // Unlike a silent failure, the user learns that the text is not on disk.
+    if (!SaveSourceText(FilePath(chosenFileName_), editor_->SourceText(), &error))
+        platform_.showMessageBox(chosenFileName_ + QStringLiteral(": ") + QString::fromLocal8Bit(error),
+                                 Latin1(kFailureTitle));
+    else editor_->MarkSaved();
+}
+
+void MainWindow::CompileSource() {
+    const std::filesystem::path output = CompileOutputPath();
+    std::vector<std::string> messages = CompileAndWrite(editor_->SourceText(), output.string());
+    messageList_->SetEntries(std::move(messages));
+    // Where the game went, for the success entry's tooltip.
+    messageList_->SetToolTip(std::string(kCompileSuccessMessage),
+                             QFileInfo(QString::fromStdString(output.string())).absoluteFilePath());
+    assist_->ShowCompileErrors();
+}
+
+void MainWindow::SearchKeywords() {
+    const std::string query = ToCodePage(searchField_->text()).value_or(std::string());
+    const std::string_view words(query);
+    if (IsBlankQuery(words)) return;
+    messageList_->SetEntries(tessaly::SearchKeywords(words, editor_->SourceText()));
+    RefreshCaret();
+    editor_->setFocus(Qt::OtherFocusReason);
+    FinishMessage({});
+}
+
+void MainWindow::ShowCommandList() {
+    if (!MayDiscardChanges()) return;
+    editor_->SetSourceText(CommandListText(Opcodes()));
+}
+
+void MainWindow::JumpToListedLine() {
+    assist_->NoteJumpFrom();
+    const std::uint64_t line = ListedLineNumber(messageList_->SelectedEntry());
+    const std::uint64_t position = LineStartPosition(editor_->SourceText(), line);
+    shell_.FocusFieldId = TextFieldId::SourceEditor;
+    editor_->setFocus(Qt::OtherFocusReason);
+    editor_->PlaceCaret(position > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX
+                                                                         : static_cast<std::int64_t>(position));
+    editor_->ScrollCaretIntoView();
+    RefreshCaret();
+    editor_->setFocus(Qt::OtherFocusReason);
+    // The display follows the jump: the line and column reached are shown.
+    const FieldSnapshot field = editor_->Snapshot();
+    editing_.LastCaretPos = field.selectionEnd;
+    ShowLabels(field.startLine + 1, field.selectionEnd - field.caretLineStart + 1);
+}
+
+// A file dropped anywhere on the window opens as if chosen in the open
+// dialog; the editor would otherwise paste its name as text.
+bool MainWindow::DropOpensFile(QEvent* event) {
+    auto* drop = static_cast<QDropEvent*>(event);
+    const QString path = DraggedFile(drop->mimeData());
+    if (path.isEmpty()) return false;
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (event->type() != QEvent::Drop) return true;
+    if (!MayDiscardChanges()) return true;
+    OpenFile(path);
+    CommonEnding();
+    return true;
+}
+
+// ---- Previews ----------------------------------------------------------------
+
+Rgb MainWindow::Background() const {
+    const QColor c = palette().color(QPalette::Window);
+    return {static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
+            static_cast<std::uint8_t>(c.blue())};
+}
+
+PreviewPicture* MainWindow::EnsurePreview(int id, DialogRect rect) {
+    // Later listings reuse the controls of the first.
+    if (PreviewPicture* existing = Preview(id)) return existing;
+    auto* picture = new PreviewPicture(this);
+    picture->setObjectName(QString::number(id));
+    picture->setProperty("id", id);
+    const PixelRect r = MapDialogRect(rect, units_);
+    picture->setGeometry(r.x, r.y, r.width, r.height);
+    previews_[id] = picture;
+    listingCommands_->AttachPreview(picture, PictureSlot{id == kIconPreviewId ? 0 : id - kFirstScreenPreviewId + 1});
+    return picture;
+}
+
+// After an import: the previews as a listing of game would draw them.
+void MainWindow::RedrawPreviews(ByteView game) {
+    const ListingObserver observer = PreviewObserver();
+    if (const std::uint64_t icon = ReadSegmentPointers(game).entry[kPointerIcon]; icon != 0 && icon < game.size()) {
+        observer.iconBegin();
+        for (int row = 1; row <= kIconSide; ++row) {
+            const std::uint64_t at = std::min<std::uint64_t>(icon + (row - 1) * kIconRowSize, game.size());
+            observer.iconRow(row, game.subspan(at, std::min<std::uint64_t>(kIconRowSize, game.size() - at)));
+        }
+        observer.iconEnd();
+    }
+    observer.screens(game, ScreenWidth(game), ScreenHeight(game),
+                     ReadSegmentPointers(game).entry[kPointerFirstSegment]);
+}
+
+ListingObserver MainWindow::PreviewObserver() {
+    ListingObserver observer;
+    observer.iconBegin = [this] {
+        iconSeen_ = true;
+        EnsurePreview(kIconPreviewId, kIconPreviewRect);
+        iconCanvas_ = ClearedPicture(kIconWorldWidth, kIconWorldHeight, Background());
+    };
+    observer.iconRow = [this](int row, ByteView bytes) { DrawIconRow(iconCanvas_, row, bytes, Background()); };
+    observer.iconEnd = [this] {
+        PreviewPicture* icon = EnsurePreview(kIconPreviewId, kIconPreviewRect);
+        icon->ShowPicture(iconCanvas_);
+        icon->show();
+    };
+    observer.screens = [this](ByteView file, std::uint16_t width, std::uint16_t height, std::uint32_t first) {
+        const Rgb background = Background();
+        for (int i = 1; i <= kScreenImageCount; ++i) {
+            PreviewPicture* screen = EnsurePreview(kFirstScreenPreviewId + i - 1, ScreenPreviewRect(i));
+            screen->ShowPicture(ScreenPreview(file, width, height, first, i, background));
+            screen->show();
+        }
+    };
+    return observer;
+}
+
+}  // namespace tessaly

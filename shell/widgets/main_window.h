@@ -1,0 +1,146 @@
+// MainWindow: the program's one window with its twelve controls and the
+// previews. It carries the key filter that lays the editing rules over the
+// editor and the search field, and runs the commands of its buttons.
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "rkp/listing.h"
+#include "rkp/preview.h"
+#include "shell/commands.h"
+#include "shell/editor_rules.h"
+#include "shell/widgets/platform.h"
+#include "shell/window_layout.h"
+
+class QLabel;
+class QLineEdit;
+class QKeyEvent;
+
+namespace tessaly {
+
+class ListingCommands;
+class EditorAssist;
+class MessageList;
+class PreviewPicture;
+class SearchField;
+class SourceEditor;
+
+// What the key rules need of a text field: the editor and the search field
+// both answer through it, so that the window asks for "the field with the
+// caret" once.
+struct CaretFieldAccess {
+    QWidget* widget = nullptr;
+    std::function<FieldSnapshot()> snapshot;
+    std::function<void(std::int64_t start, std::int64_t end)> selectRange;
+    std::function<void(std::int64_t position)> placeCaret;
+    std::function<void(int count)> insertBlanks;
+    std::function<void(EditingMode mode)> showCaretShape;
+};
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit MainWindow(Platform platform, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Once the window is shown: the caret goes to the editor.
+    void Start();
+
+    // Opens a game or a text as "Load RKP/Src" does once its dialog has
+    // chosen path: caption, remembered folder, previews, message boxes.
+    void OpenFile(const QString& path);
+
+    // A command notification from control id; id 2 is the cancel command
+    // (Escape, the close box).
+    void OnCommand(int id, Notification notification);
+
+    // The twelve controls and the previews, by id; nullptr when absent.
+    QWidget* Control(int id) const;
+    SourceEditor* Editor() const { return editor_; }
+    SearchField* Search() const { return searchField_; }
+    MessageList* Messages() const { return messageList_; }
+    EditorAssist* Assist() const { return assist_; }
+    QLabel* LineLabel() const { return lineLabel_; }
+    QLabel* ColumnLabel() const { return columnLabel_; }
+    PreviewPicture* Preview(int id) const;
+    ListingCommands* Commands() const { return listingCommands_; }
+
+    const ShellState& Shell() const { return shell_; }
+    const EditorState& Editing() const { return editing_; }
+    int FontPointSize() const { return fontPointSize_; }
+    DialogBaseUnits BaseUnits() const { return units_; }
+    const QString& LoadDirectory() const { return loadDirectory_; }
+    const QString& SaveDirectory() const { return saveDirectory_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void CreateControls();
+    void CreateShortcuts();
+    void LayoutControls();
+    void FitToScreen();
+    // With a changed text: asks whether to throw the changes away.
+    bool MayDiscardChanges();
+    void SetCaption(const QString& caption);
+    void ShowChangedState(bool changed);
+    bool DropOpensFile(QEvent* event);
+    const CaretFieldAccess& CaretField() const;
+    bool FilterKeyPress(QWidget* widget, QKeyEvent* key);
+    void FinishMessage(const KeyCode& key);
+    void ScheduleTick();
+    void ShowLabels(std::int64_t line, std::int64_t column);
+    void RefreshCaret();
+    void TakeFocus();
+    void CommonEnding();
+
+    void OpenCommand();
+    void SaveSource();
+    void CompileSource();
+    void SearchKeywords();
+    void ShowCommandList();
+    void JumpToListedLine();
+
+    ListingObserver PreviewObserver();
+    PreviewPicture* EnsurePreview(int id, DialogRect rect);
+    void RedrawPreviews(ByteView game);
+    Rgb Background() const;
+    QString PathFromDialog(const QString& chosen);
+
+    Platform platform_;
+    int fontPointSize_ = 11;
+    DialogBaseUnits units_{};
+    ShellState shell_;
+    EditorState editing_;
+    QString loadDirectory_;
+    QString saveDirectory_;
+    QString chosenFileName_;
+    QString caption_;
+    bool tickPending_ = false;
+    bool closing_ = false;
+    bool discardConfirmed_ = false;
+
+    std::map<int, QWidget*> controls_;
+    CaretFieldAccess editorAccess_;
+    CaretFieldAccess searchAccess_;
+    QLineEdit* focusSink_ = nullptr;
+    SourceEditor* editor_ = nullptr;
+    EditorAssist* assist_ = nullptr;
+    SearchField* searchField_ = nullptr;
+    MessageList* messageList_ = nullptr;
+    QLabel* lineLabel_ = nullptr;
+    QLabel* columnLabel_ = nullptr;
+    std::map<int, PreviewPicture*> previews_;
+    ListingCommands* listingCommands_ = nullptr;
+    Picture iconCanvas_;
+    bool iconSeen_ = false;
+};
+
+}  // namespace tessaly

@@ -1,0 +1,108 @@
+// The window's import without the window: the rewritten listing compiles to
+// the game with only the picture's bytes replaced, or the import is refused.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <ostream>
+
+#include "asm/assembler.h"
+#include "rkp/listing.h"
+#include "editor/picture_edit.h"
+
+namespace tessaly {
+namespace {
+
+Bytes DemoGame() {
+    std::ifstream in(TESSALY_DEMO_GAME, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// What happens to the listing between opening it and the import.
+enum class Before { Nothing, CodeLineAdded, CodeLineRemoved };
+
+struct ImportCase {
+    const char* name;
+    Before before;
+    int screen;
+    bool samePicture;  // the PNG is the picture as it is
+    bool accepted;
+    const char* reason;  // part of the refusal
+};
+
+void PrintTo(const ImportCase& c, std::ostream* os) { *os << c.name; }
+
+// The listing's second code line, once more or not at all: every byte after it moves.
+std::string Edited(std::string listing, Before before) {
+    if (before == Before::Nothing) return listing;
+    const std::size_t code = listing.find("=0001]");
+    const std::size_t start = listing.rfind('\n', code) + 1;
+    const std::size_t end = listing.find('\n', code) + 1;
+    if (before == Before::CodeLineAdded) return listing.insert(start, listing.substr(start, end - start));
+    return listing.erase(start, end - start);
+}
+
+class ImportIntoListingTest : public ::testing::TestWithParam<ImportCase> {};
+
+TEST_P(ImportIntoListingTest, ReplacesOnlyThePictureOrRefuses) {
+    const ImportCase& c = GetParam();
+    const Bytes game = DemoGame();
+    const std::string listing = Edited(BuildListing(game), c.before);
+    const CompileResult before = CompileSource(listing);
+    ASSERT_TRUE(before.success);
+
+    // Where the picture lies in what the edited listing compiles to.
+    PicturePlace place;
+    std::string error;
+    ASSERT_TRUE(LocatePicture(before.image, {c.screen}, place, error)) << error;
+    RgbaImage image;
+    if (c.samePicture) {
+        std::uint64_t missing = 0;
+        image = PictureRgba(before.image, place.offset, place.width, place.height, missing);
+    } else {
+        image = {place.width, place.height, std::vector<std::uint8_t>(place.ByteCount() * 2, 0x5A)};
+    }
+    Bytes png;
+    ASSERT_TRUE(EncodePng(image, png, error)) << error;
+
+    ListingImport result;
+    ASSERT_EQ(ImportIntoListing(listing, {c.screen}, png, "new.png", result, error), c.accepted) << error;
+    if (!c.accepted) {
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        return;
+    }
+    Bytes expected = before.image;
+    for (std::uint64_t i = 0; i < place.ByteCount(); i += 2) {
+        const std::uint16_t word =
+            RgbaPixelWord({image.rgba[i * 2], image.rgba[i * 2 + 1], image.rgba[i * 2 + 2], image.rgba[i * 2 + 3]});
+        expected[place.offset + i] = static_cast<std::uint8_t>(word >> 8);
+        expected[place.offset + i + 1] = static_cast<std::uint8_t>(word);
+    }
+    const std::string edited = ApplyListingEdit(listing, result.edit);
+    const CompileResult after = CompileSource(edited);
+    ASSERT_TRUE(after.success);
+    EXPECT_EQ(after.image, expected);
+    EXPECT_EQ(result.game, expected);
+    EXPECT_EQ(edited == listing, c.samePicture);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Listings, ImportIntoListingTest,
+    ::testing::Values(ImportCase{"Icon", Before::Nothing, 0, false, true, ""},
+                      ImportCase{"Screen5", Before::Nothing, 5, false, true, ""},
+                      ImportCase{"SamePictureChangesNoLine", Before::Nothing, 1, true, true, ""},
+                      ImportCase{"CodeLineAddedAboveIsRefused", Before::CodeLineAdded, 1, false, false,
+                                 "offset columns"},
+                      // Shorter code leaves the data where the header puts it: the columns still hold.
+                      ImportCase{"CodeLineRemovedAboveStillLands", Before::CodeLineRemoved, 0, false, true, ""}),
+    [](const ::testing::TestParamInfo<ImportCase>& info) { return std::string(info.param.name); });
+
+TEST(ImportIntoListing, ATextThatDoesNotCompileIsRefused) {
+    ListingImport result;
+    std::string error;
+    EXPECT_FALSE(ImportIntoListing("no listing\r\n", kIconSlot, Bytes{}, "icon.png", result, error));
+    EXPECT_NE(error.find("does not compile"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace tessaly

@@ -1,0 +1,421 @@
+// The instruction-aware editor in the real window, as a user works with it:
+// colours, marks while typing and after compile, help, the go-to field,
+// following branches and coming back, the chart, completion, references and
+// regions. Keys go through the window's key filter like real ones.
+#include <QListView>
+#include <QListWidget>
+#include <QToolTip>
+#include <QTest>
+
+#include "editor/instruction_chart.h"
+#include "editor/line_style.h"
+#include "editor/source_map.h"
+#include "support/game_fixtures.h"
+#include "rkp/listing.h"
+#include "shell/widgets/editor_assist.h"
+#include "shell/widgets/listing_lexer.h"
+#include "shell/search.h"
+#include "window_harness.h"
+
+using namespace tessaly;
+using namespace tessaly::test;
+
+namespace {
+
+using Sci = QsciScintillaBase;
+
+// BZ +2, ADD, CALL -2 and a data segment: branches, labels and regions to work
+// with.
+std::string ExampleListing() {
+    GameSpec g;
+    g.name = "ASSIST";
+    g.screenWidth = 4;
+    g.screenHeight = 2;
+    g.code = {0x4002, 0x8000, 0x1FFE, 0x8000, 0x8000};
+    g.segments = {Bytes(8, 0)};
+    return BuildListing(BuildGame(g));
+}
+
+QString Latin1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
+
+struct Listed {
+    std::string text = ExampleListing();
+    std::vector<std::string_view> lines = SplitLines(text);
+
+    // The first line holding part, 0-based.
+    std::size_t LineHolding(std::string_view part, std::size_t from = 0) const {
+        for (std::size_t i = from; i < lines.size(); ++i)
+            if (lines[i].find(part) != std::string_view::npos) return i;
+        qFatal("no line holds %s", std::string(part).c_str());
+    }
+    std::int64_t LineStart(std::size_t line) const {
+        return static_cast<std::int64_t>(lines[line].data() - text.data());
+    }
+};
+
+std::size_t CaretLine(WindowHarness& h) { return h.window->Assist()->CaretLine(); }
+
+void Settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+bool IndicatorAt(SourceEditor* editor, int indicator, std::int64_t position) {
+    return editor->SendScintilla(Sci::SCI_INDICATORVALUEAT, static_cast<unsigned long>(indicator),
+                                 static_cast<long>(position)) != 0;
+}
+
+int StyleAt(SourceEditor* editor, std::int64_t position) {
+    editor->SendScintilla(Sci::SCI_COLOURISE, 0UL, -1L);
+    return static_cast<int>(editor->SendScintilla(Sci::SCI_GETSTYLEAT, static_cast<unsigned long>(position)));
+}
+
+void Key(WindowHarness& h, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : h.window.get();
+    QTest::keyClick(target, key, mods);
+    Settle();
+}
+
+}  // namespace
+
+class EditorAssistTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void codeLinesAreColouredAndPlainBlackIsAChoice() {
+        WindowHarness h;
+        const Listed listed;
+        h.setText(QByteArray::fromStdString(listed.text));
+        Settle();
+        const std::size_t add = listed.LineHolding("ADD ");
+        const std::int64_t mnemonic = listed.LineStart(add) + static_cast<std::int64_t>(listed.lines[add].find("ADD"));
+        QCOMPARE(StyleAt(h.editor(), mnemonic), static_cast<int>(LineStyle::Mnemonic));
+        ListingLexer* lexer = h.window->Assist()->Lexer();
+        QCOMPARE(lexer->color(static_cast<int>(LineStyle::Mnemonic)), ListingStyleColor(LineStyle::Mnemonic));
+
+        h.window->Assist()->SetColours(false);
+        for (int style = 0; style < kLineStyleCount; ++style) QCOMPARE(lexer->color(style), QColor(Qt::black));
+        // The paper and the text colour stay the listing's own.
+        QCOMPARE(h.editor()->paper(), QColor(255, 255, 160));
+        QCOMPARE(h.editor()->color(), QColor(Qt::black));
+        QCOMPARE(lexer->paper(static_cast<int>(LineStyle::Mnemonic)), QColor(255, 255, 160));
+        h.window->Assist()->SetColours(true);
+        QCOMPARE(lexer->color(static_cast<int>(LineStyle::Register)), ListingStyleColor(LineStyle::Register));
+    }
+
+    void typingAFaultyInstructionIsMarkedAndHoverGivesCompilesMessage() {
+        WindowHarness h;
+        const Listed listed;
+        h.setText(QByteArray::fromStdString(listed.text));
+        const std::size_t add = listed.LineHolding("ADD ");
+        const std::int64_t mnemonic = listed.LineStart(add) + static_cast<std::int64_t>(listed.lines[add].find("ADD"));
+        const std::int64_t operand =
+            listed.LineStart(add) + static_cast<std::int64_t>(listed.lines[add].find("r0,r0") + 3);
+        h.placeCaret(operand);
+        TypeText(h.editor(), QStringLiteral("zz"));  // overwrite: "r0,zz"
+        Settle();
+        // The squiggle lies under the faulty operand only.
+        QVERIFY(IndicatorAt(h.editor(), EditorAssist::kLiveErrorIndicator, operand));
+        QVERIFY(!IndicatorAt(h.editor(), EditorAssist::kLiveErrorIndicator, mnemonic));
+        const QString tip = h.window->Assist()->ToolTipAt(add, static_cast<long>(operand));
+        QVERIFY2(
+            tip.startsWith(QStringLiteral("Li:%1 Fehler: Ung\u00FCltiger Befehl").arg(add + 1, 6, 10, QChar(u'0'))),
+            qPrintable(tip));
+        // The mark is no text: one character changed, the rest as it was.
+        QCOMPARE(h.text().size(), static_cast<qsizetype>(listed.text.size()));
+
+        h.placeCaret(operand);
+        TypeText(h.editor(), QStringLiteral("r0"));
+        Settle();
+        QVERIFY(!IndicatorAt(h.editor(), EditorAssist::kLiveErrorIndicator, operand));
+    }
+
+    void aReferenceToAnUndefinedLabelIsMarkedAfterAPause() {
+        WindowHarness h;
+        const Listed listed;
+        h.setText(QByteArray::fromStdString(listed.text));
+        const std::size_t branch = listed.LineHolding("LB:");
+        const std::int64_t name =
+            listed.LineStart(branch) + static_cast<std::int64_t>(listed.lines[branch].find("LB:") + 3);
+        h.placeCaret(name);
+        TypeText(h.editor(), QStringLiteral("ZZZZ"));
+        Settle();
+        h.window->Assist()->MarkUndefinedNow();  // what the pause after typing does
+        QVERIFY(IndicatorAt(h.editor(), EditorAssist::kUndefinedIndicator, name));
+        QVERIFY(h.window->Assist()
+                    ->ToolTipAt(branch, static_cast<long>(name))
+                    .contains(QStringLiteral("Label:ZZZZ NICHT DEFINIERT!")));
+    }
+
+    void compileMarksEveryFaultyLineAndF8WalksThemRoundTheEnd() {
+        TempFolder folder("assist-compile");
+        QDir::setCurrent(QString::fromStdString(folder.path.string()));
+        WindowHarness h;
+        Listed listed;
+        const std::size_t first = listed.LineHolding("ADD ");
+        const std::size_t second = listed.LineHolding("ADD ", first + 1);
+        std::string text = listed.text;
+        for (const std::size_t line : {first, second})
+            text.replace(static_cast<std::size_t>(listed.LineStart(line)) + listed.lines[line].find("r0,r0") + 3, 2,
+                         "zz");
+        h.setText(QByteArray::fromStdString(text));
+        h.click(kCompileButtonId);
+        Settle();
+        MessageList* list = h.window->Messages();
+        QCOMPARE(list->Count(), 2);
+        for (const std::size_t line : {first, second})
+            QVERIFY(h.editor()->SendScintilla(Sci::SCI_MARKERGET, static_cast<unsigned long>(line)) &
+                    (1 << EditorAssist::kErrorMarker));
+
+        h.placeCaret(0);
+        h.editor()->setFocus();
+        struct Step {
+            Qt::KeyboardModifiers mods;
+            std::size_t line;
+        };
+        const Step steps[] = {{Qt::NoModifier, first},
+                              {Qt::NoModifier, second},
+                              {Qt::NoModifier, first},
+                              {Qt::ShiftModifier, second},
+                              {Qt::ShiftModifier, first}};
+        for (const Step& step : steps) {
+            Key(h, Qt::Key_F8, step.mods);
+            QCOMPARE(CaretLine(h), step.line);
+            QCOMPARE(Latin1(list->SelectedEntry()).left(9),
+                     QStringLiteral("Li:%1").arg(step.line + 1, 6, 10, QChar(u'0')));
+        }
+        // Error navigation is a jump: Alt+Left goes back along it.
+        Key(h, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(CaretLine(h), second);
+
+        // A new text brings none of the old marks.
+        h.setText(QByteArray::fromStdString(listed.text));
+        Settle();
+        QCOMPARE(h.editor()->SendScintilla(Sci::SCI_MARKERNEXT, 0UL, 1L << EditorAssist::kErrorMarker), -1L);
+        QVERIFY(!IndicatorAt(h.editor(), EditorAssist::kCompileErrorIndicator, listed.LineStart(first) + 40));
+        h.placeCaret(0);
+        Key(h, Qt::Key_F8);
+        QCOMPARE(CaretLine(h), std::size_t{0});
+    }
+
+    void aLongListingIsColouredWhereverTheViewGoes() {
+        WindowHarness h;
+        const Listed listed;
+        const std::size_t add = listed.LineHolding("ADD ");
+        std::string text;
+        for (int i = 0; i < 3000; ++i) text += std::string(listed.lines[add]) + "\r\n";
+        h.setText(QByteArray::fromStdString(text));
+        const auto lineLength = static_cast<std::int64_t>(listed.lines[add].size() + 2);
+        const auto mnemonic = static_cast<std::int64_t>(listed.lines[add].find("ADD"));
+        struct Row {
+            std::int64_t line;
+        };
+        // The end first, then back up to the middle: both styled, the lines between never asked for.
+        for (const Row row : {Row{2990}, Row{1500}, Row{40}}) {
+            h.editor()->SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(row.line));
+            h.editor()->viewport()->repaint();
+            Settle();
+            const std::int64_t at = row.line * lineLength + mnemonic;
+            QCOMPARE(static_cast<int>(h.editor()->SendScintilla(Sci::SCI_GETSTYLEAT, static_cast<unsigned long>(at))),
+                     static_cast<int>(LineStyle::Mnemonic));
+        }
+    }
+
+    void hoveringALabelDefinitionCountsTheBranchesReachingIt() {
+        WindowHarness h;
+        const Listed listed;
+        h.setText(QByteArray::fromStdString(listed.text));
+        const SourceMap map = BuildSourceMap(listed.text);
+        const std::size_t target = *FollowBranch(map, listed.LineHolding("BZ "));
+        const QString tip = h.window->Assist()->ToolTipAt(target, static_cast<long>(listed.LineStart(target)));
+        QVERIFY2(tip.contains(QStringLiteral("reached by %1 branch").arg(BranchCountTo(map, target))), qPrintable(tip));
+    }
+
+    void f1ShowsTheWordsFactsAsATooltip() {
+        WindowHarness h;
+        const Listed listed;
+        h.setText(QByteArray::fromStdString(listed.text));
+        const std::size_t add = listed.LineHolding("ADD ");
+        h.placeCaret(listed.LineStart(add));
+        Key(h, Qt::Key_F1);
+        QVERIFY(QToolTip::isVisible());
+        QVERIFY2(QToolTip::text().contains(QStringLiteral("8000")), qPrintable(QToolTip::text()));
+    }
+
+    void goToTakesEveryFormAndSaysWhatItAccepts() {
+        WindowHarness h;
+        const Listed listed;
+        h.setText(QByteArray::fromStdString(listed.text));
+        const std::size_t code = listed.LineHolding("=0000]");
+        struct Row {
+            QString query;
+            std::size_t line;
+        };
+        const Row rows[] = {{QStringLiteral("3"), 2},
+                            {QStringLiteral("=0001"), code + 1},
+                            {QStringLiteral("0x0000A2"), code + 1},
+                            {QStringLiteral("L:0000"), code}};
+        EditorAssist* assist = h.window->Assist();
+        for (const Row& row : rows) {
+            Key(h, Qt::Key_G, Qt::ControlModifier);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(assist->GoToField()));
+            TypeText(assist->GoToField(), row.query);
+            Key(h, Qt::Key_Return);
+            QCOMPARE(CaretLine(h), row.line);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(h.editor()));
+        }
+        Key(h, Qt::Key_G, Qt::ControlModifier);
+        TypeText(assist->GoToField(), QStringLiteral("somewhere"));
+        Key(h, Qt::Key_Return);
+        QVERIFY(assist->GoToMessage()->isVisible());
+        QVERIFY(!assist->GoToMessage()->text().isEmpty());
+        QCOMPARE(CaretLine(h), code);
+        // Escape leaves the field for the editor; the program stays.
+        Key(h, Qt::Key_Escape);
+        QVERIFY(h.window->isVisible());
+        QVERIFY(!assist->GoToField()->isVisible());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(h.editor()));
+    }
+
+    void f2FollowsABranchAndAltArrowsGoBackAndForward() {
+        WindowHarness h;
+        const Listed listed;
+        h.setText(QByteArray::fromStdString(listed.text));
+        const std::size_t branch = listed.LineHolding("BZ ");
+        const SourceMap map = BuildSourceMap(listed.text);
+        const std::optional<std::size_t> target = FollowBranch(map, branch);
+        QVERIFY(target && *target != branch);
+        h.placeCaret(listed.LineStart(branch));
+        h.editor()->setFocus();
+        Key(h, Qt::Key_F2);
+        QCOMPARE(CaretLine(h), *target);
+        QCOMPARE(h.lineLabel(), QStringLiteral("Lin: %1").arg(*target + 1, 8, 10, QChar(u'0')));
+        Key(h, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(CaretLine(h), branch);
+        Key(h, Qt::Key_Right, Qt::AltModifier);
+        QCOMPARE(CaretLine(h), *target);
+        // A line without a branch stays where it is.
+        const std::size_t add = listed.LineHolding("ADD ");
+        h.placeCaret(listed.LineStart(add));
+        Key(h, Qt::Key_F2);
+        QCOMPARE(CaretLine(h), add);
+    }
+
+    void referencesListEveryBranchAndADoubleClickJumps() {
+        WindowHarness h;
+        const Listed listed;
+        h.setText(QByteArray::fromStdString(listed.text));
+        const SourceMap map = BuildSourceMap(listed.text);
+        const std::size_t branch = listed.LineHolding("BZ ");
+        const std::size_t target = *FollowBranch(map, branch);
+        h.placeCaret(listed.LineStart(target));
+        h.editor()->setFocus();
+        Key(h, Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
+        MessageList* list = h.window->Messages();
+        QCOMPARE(static_cast<std::size_t>(list->Count()), BranchCountTo(map, target));
+        int row = -1;
+        for (int i = 0; i < list->Count(); ++i)
+            if (ListedLineNumber(list->Entry(i)) == branch + 1) row = i;
+        QVERIFY(row >= 0);
+        QCOMPARE(Latin1(list->Entry(row)),
+                 Latin1("Li:" + std::string(6 - std::to_string(branch + 1).size(), '0') + std::to_string(branch + 1) +
+                        " " + std::string(listed.lines[branch])));
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        Settle();
+        QCOMPARE(CaretLine(h), branch);
+        Key(h, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(CaretLine(h), target);
+    }
+
+    void theChartFiltersAndWritesIntoTheCaretsCodeLineAsOneUndo() {
+        WindowHarness h;
+        const Listed listed;
+        h.setText(QByteArray::fromStdString(listed.text));
+        const std::size_t add = listed.LineHolding("ADD ");
+        h.placeCaret(listed.LineStart(add));
+        h.editor()->setFocus();
+        EditorAssist* assist = h.window->Assist();
+        Key(h, Qt::Key_I, Qt::ControlModifier);
+        QVERIFY(assist->ChartPanel()->isVisible());
+        QCOMPARE(assist->ChartList()->model()->rowCount(), ChartEntryCount());
+        // The editor gives the panel its room.
+        QVERIFY(h.editor()->geometry().right() < assist->ChartPanel()->mapTo(h.window.get(), QPoint(0, 0)).x());
+        TypeText(assist->ChartFilter(), QStringLiteral("8001"));
+        Settle();
+        QCOMPARE(assist->ChartList()->model()->rowCount(), 1);
+        QCOMPARE(h.text(), Latin1(listed.text));  // the chart never touches the text
+        Key(h, Qt::Key_Return);
+        const std::string written =
+            WithInstructionField(listed.lines[add], ChartEntryAt(FilterChart("8001").front()).text);
+        QCOMPARE(h.text().mid(listed.LineStart(add), static_cast<qsizetype>(written.size())), Latin1(written));
+        QVERIFY(h.editor()->IsChanged());
+        h.editor()->undo();
+        QCOMPARE(h.text(), Latin1(listed.text));
+
+        // Escape in the chart goes back to the editor; the program stays.
+        assist->ChartFilter()->setFocus();
+        Key(h, Qt::Key_Escape);
+        QVERIFY(h.window->isVisible());
+        QVERIFY(!h.window->Shell().QuitRequested);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(h.editor()));
+
+        // A data line is no place for an instruction.
+        h.placeCaret(0);
+        QVERIFY(!assist->WriteInstruction(0));
+        QCOMPARE(h.text(), Latin1(listed.text));
+        Key(h, Qt::Key_I, Qt::ControlModifier);
+        QVERIFY(!assist->ChartPanel()->isVisible());
+    }
+
+    void completionListsWhatBeginsSoAndEscapeOnlyClosesIt() {
+        WindowHarness h;
+        const Listed listed;
+        h.setText(QByteArray::fromStdString(listed.text));
+        const std::size_t add = listed.LineHolding("ADD ");
+        const auto field = static_cast<std::int64_t>(kInstructionFieldStart);
+        h.placeCaret(listed.LineStart(add) + field + 3);
+        h.editor()->setFocus();
+        Key(h, Qt::Key_Space, Qt::ControlModifier);
+        QVERIFY(h.editor()->isListActive());
+        Key(h, Qt::Key_Escape);
+        QVERIFY(!h.editor()->isListActive());
+        QVERIFY(h.window->isVisible());
+        QVERIFY(!h.window->Shell().QuitRequested);
+        QCOMPARE(h.text(), Latin1(listed.text));
+
+        // Choosing writes the text padded into the field.
+        Key(h, Qt::Key_Space, Qt::ControlModifier);
+        QVERIFY(h.editor()->isListActive());
+        Key(h, Qt::Key_Return);
+        QVERIFY(!h.editor()->isListActive());
+        const std::string line =
+            h.text().mid(listed.LineStart(add), static_cast<qsizetype>(listed.lines[add].size())).toStdString();
+        QCOMPARE(Latin1(line.substr(kInstructionFieldStart, 3)), QStringLiteral("ADD"));
+        QCOMPARE(line.size(), listed.lines[add].size());
+    }
+
+    void regionsListTheFilesBlocksAndFollowTheCaret() {
+        WindowHarness h;
+        const Listed listed;
+        h.setText(QByteArray::fromStdString(listed.text));
+        EditorAssist* assist = h.window->Assist();
+        Key(h, Qt::Key_R, Qt::ControlModifier);
+        QVERIFY(assist->RegionPanel()->isVisible());
+        const std::vector<Region> regions = ListRegions(listed.text, BuildSourceMap(listed.text));
+        QListWidget* list = assist->RegionList();
+        QCOMPARE(static_cast<std::size_t>(list->count()), regions.size());
+        const int code = static_cast<int>(
+            std::find_if(regions.begin(), regions.end(), [](const Region& r) { return r.kind == RegionKind::Code; }) -
+            regions.begin());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(code)).center());
+        Settle();
+        QCOMPARE(CaretLine(h), regions[static_cast<std::size_t>(code)].firstLine);
+        h.placeCaret(0);
+        Settle();
+        QCOMPARE(list->currentRow(), 0);
+    }
+};
+
+QTEST_MAIN(EditorAssistTest)
+#include "editor_assist_test.moc"
