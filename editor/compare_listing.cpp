@@ -1,54 +1,46 @@
 #include "editor/compare_listing.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "asm/assembler.h"
-#include "rkp/game_diff.h"
+#include "editor/source_map.h"
 #include "rkp/source_file.h"
 
 namespace tessaly {
 namespace {
 
-// The first file offset each line wrote, for the lines that wrote any byte.
+// The first file offset of each line that adds a byte, in line order.
 struct LineStart {
     std::uint64_t offset;
-    int line;
+    std::size_t line;
 };
 
-std::vector<LineStart> MapLines(std::string_view text) {
+std::vector<LineStart> LinesWithBytes(const SourceMap& map) {
     std::vector<LineStart> starts;
-    CompileState state;
-    int lineNumber = 0;
-    for (std::size_t start = 0; start <= text.size();) {
-        std::size_t end = text.find("\r\n", start);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = text.substr(start, end - start);
-        start = end + 2;
-        ++lineNumber;
-        const std::uint64_t before = state.WritePosition - 1;
-        if (IsDataLine(line)) AssembleDataLine(state, line, lineNumber);
-        else AssembleLine(state, line, lineNumber);
-        if (state.WritePosition - 1 > before) starts.push_back({before, lineNumber});
-        if (state.ErrorState == ErrorStatus::LimitExceeded || state.ErrorState == ErrorStatus::HeaderLengthError) break;
+    std::uint64_t offset = 0;
+    for (std::size_t line = 0; line < map.lines.size(); ++line) {
+        if (map.lines[line].bytes > 0) starts.push_back({offset, line});
+        offset += map.lines[line].bytes;
     }
     return starts;
 }
 
-int LineOf(const std::vector<LineStart>& starts, std::uint64_t offset) {
-    if (starts.empty()) return 1;
+std::size_t LineOf(const std::vector<LineStart>& starts, std::uint64_t offset) {
+    if (starts.empty()) return 0;
     auto it = std::upper_bound(starts.begin(), starts.end(), offset,
                                [](std::uint64_t o, const LineStart& s) { return o < s.offset; });
     return it == starts.begin() ? starts.front().line : std::prev(it)->line;
 }
 
-std::string Entry(int line, const std::string& what) { return LineMessage(static_cast<std::uint64_t>(line), what); }
-
 }  // namespace
 
-std::vector<std::string> CompareListingWith(std::string_view editorText, ByteView other) {
+ListingComparison CompareListingWith(std::string_view editorText, ByteView other) {
+    ListingComparison result;
     CompileResult current = CompileSource(editorText);
-    if (!current.success) return current.messages;
+    if (!current.success) {
+        result.compileMessages = std::move(current.messages);
+        return result;
+    }
 
     Bytes otherBytes;
     if (HasRkpSignature(other)) {
@@ -58,34 +50,35 @@ std::vector<std::string> CompareListingWith(std::string_view editorText, ByteVie
             ExpandTabs(std::string_view(reinterpret_cast<const char*>(other.data()), other.size()));
         CompileResult compiled = CompileSource(text);
         if (!compiled.success) {
-            std::string first = compiled.messages.empty() ? std::string() : ": " + compiled.messages.front();
-            return {"The other file is neither a game nor a listing that compiles (" +
-                    std::to_string(compiled.messages.size()) + " message(s))" + first};
+            const std::string first = compiled.messages.empty() ? std::string() : ": " + compiled.messages.front();
+            result.otherProblem = "The other file is neither a game nor a listing that compiles (" +
+                                  std::to_string(compiled.messages.size()) + " message(s))" + first;
+            return result;
         }
         otherBytes = std::move(compiled.image);
     }
 
     const GameDiff diff = DiffGames(current.image, otherBytes);
-    if (diff.identical) return {};
-    const std::vector<LineStart> starts = MapLines(editorText);
+    if (diff.identical) return result;
+    const std::vector<LineStart> starts = LinesWithBytes(BuildSourceMap(editorText));
     const std::uint64_t size = current.image.size();
-    auto at = [&](std::uint64_t offset) { return LineOf(starts, std::min(offset, size == 0 ? 0 : size - 1)); };
-
-    std::vector<std::string> entries;
+    auto add = [&](std::uint64_t offset, DifferenceKind kind, auto item) {
+        // Bytes only the other file has: the last line that adds a byte.
+        const std::uint64_t at = std::min(offset, size == 0 ? 0 : size - 1);
+        result.differences.push_back({LineOf(starts, at), offset, kind, std::move(item)});
+    };
     if (diff.oldSize != diff.newSize)
-        entries.push_back(Entry(at(size), "file length: " + std::to_string(diff.oldSize) + " -> " +
-                                              std::to_string(diff.newSize) + " bytes"));
-    for (const HeaderFieldChange& c : diff.header) entries.push_back(Entry(at(c.offset), DescribeHeaderChange(c)));
-    for (const CodeWordChange& c : diff.code)
-        entries.push_back(Entry(at(kHeaderSize + 2ull * c.wordAddress), DescribeCodeChange(c)));
+        add(size, DifferenceKind::FileLength, FileLengthChange{diff.oldSize, diff.newSize});
+    for (const HeaderFieldChange& c : diff.header) add(c.offset, DifferenceKind::Header, c);
+    for (const CodeWordChange& c : diff.code) add(kHeaderSize + 2ull * c.wordAddress, DifferenceKind::Code, c);
     if (diff.codeTail)
-        entries.push_back(
-            Entry(at(kHeaderSize + 2ull * diff.codeTail->fromWordAddress), DescribeCodeTail(*diff.codeTail)));
+        add(kHeaderSize + 2ull * diff.codeTail->fromWordAddress, DifferenceKind::CodeTail, *diff.codeTail);
     for (const RegionChange& r : diff.regions)
         for (const ByteRange& range : r.ranges)
-            entries.push_back(Entry(at(range.oldOffset), r.name + ": " + DescribeRange(range)));
-    std::sort(entries.begin(), entries.end());
-    return entries;
+            add(range.oldOffset, DifferenceKind::Region, RegionRangeChange{r.name, range});
+    std::stable_sort(result.differences.begin(), result.differences.end(),
+                     [](const ListingDifference& a, const ListingDifference& b) { return a.line < b.line; });
+    return result;
 }
 
 }  // namespace tessaly

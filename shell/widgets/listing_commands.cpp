@@ -81,6 +81,25 @@ std::int64_t LineStart(std::string_view text, std::size_t line) {
     return static_cast<std::int64_t>(at);
 }
 
+// What the message list shows of a difference, after the line's "Li:" tag:
+// the same words as rkptool diff.
+std::string DifferenceText(const ListingDifference& d) {
+    switch (d.kind) {
+        case DifferenceKind::FileLength: {
+            const auto& c = std::get<FileLengthChange>(d.item);
+            return "file length: " + std::to_string(c.oldSize) + " -> " + std::to_string(c.newSize) + " bytes";
+        }
+        case DifferenceKind::Header: return DescribeHeaderChange(std::get<HeaderFieldChange>(d.item));
+        case DifferenceKind::Code: return DescribeCodeChange(std::get<CodeWordChange>(d.item));
+        case DifferenceKind::CodeTail: return DescribeCodeTail(std::get<CodeTailChange>(d.item));
+        case DifferenceKind::Region: {
+            const auto& c = std::get<RegionRangeChange>(d.item);
+            return c.region + ": " + DescribeRange(c.range);
+        }
+    }
+    return {};
+}
+
 QString Capitalised(const std::string& text) {
     QString s = Utf8(text);
     if (!s.isEmpty()) s[0] = s[0].toUpper();
@@ -251,7 +270,11 @@ void ListingCommands::CompareWithFile(const QString& path) {
         platform_.showMessageBox(error, kCompareTitle);
         return;
     }
-    std::vector<std::string> entries = CompareListingWith(editor_->SourceText(), other);
+    const ListingComparison comparison = CompareListingWith(editor_->SourceText(), other);
+    std::vector<std::string> entries = comparison.compileMessages;
+    if (!comparison.otherProblem.empty()) entries.push_back(comparison.otherProblem);
+    for (const ListingDifference& d : comparison.differences)
+        entries.push_back(LineMessage(d.line + 1, DifferenceText(d)));
     if (entries.empty()) {
         const QString name = QFileInfo(path).fileName();
         entries.push_back("No difference from " + ToCodePage(name).value_or(name.toLatin1().toStdString()));

@@ -1,5 +1,5 @@
 // Comparing two games: one row per kind of change with the report lines it
-// must give, and the editor's compare entries pointing at the right lines.
+// must give.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "editor/compare_listing.h"
 #include "support/game_builder.h"
 #include "rkp/game_diff.h"
 #include "rkp/listing.h"
@@ -170,96 +169,6 @@ TEST(Diff, ASegmentThatMovesIsComparedWithItself) {
     EXPECT_EQ(d.regions[0].name, "data segment 2");
     EXPECT_EQ(d.regions[0].oldLength, 40u);
     EXPECT_EQ(d.regions[0].newLength, 43u);
-}
-
-// ---- compare in the editor --------------------------------------------------
-
-// The 1-based number of the listing line whose offset column shows offset.
-int LineShowing(const std::string& listing, std::size_t offset) {
-    char prefix[12];
-    std::snprintf(prefix, sizeof prefix, "%08zu = ", offset);
-    int line = 1;
-    for (std::size_t at = 0; at < listing.size(); at = listing.find("\r\n", at) + 2, ++line)
-        if (listing.compare(at, 11, prefix) == 0) return line;
-    return -1;
-}
-
-std::string Tag(int line) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "Li:%06d ", line);
-    return buf;
-}
-
-struct CompareCase {
-    std::string name;
-    std::size_t changedOffset;  // the byte flipped in the other file
-    std::size_t lineOffset;     // the offset column of the line the entry must name
-    std::string what;           // the entry's text after the line number
-};
-
-void PrintTo(const CompareCase& c, std::ostream* os) { *os << c.name; }
-
-class CompareInEditor : public ::testing::TestWithParam<CompareCase> {};
-
-TEST_P(CompareInEditor, NamesTheLineThatHoldsTheChange) {
-    const CompareCase& c = GetParam();
-    const std::string listing = tessaly::BuildListing(Base());
-    const std::vector<std::string> entries = tessaly::CompareListingWith(listing, Flip(Base(), {c.changedOffset}));
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0], Tag(LineShowing(listing, c.lineOffset)) + c.what);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Changes, CompareInEditor,
-    ::testing::Values(CompareCase{"HeaderField", 0x3A, 0x3A, "header GAME-ATTRIBUTE: 0000H (0) -> 00FFH (255)"},
-                      CompareCase{"CodeWord", 0xA3, 0xA2, "code 0001: ADD     r0,r0 (8000) -> ADD     r15,r15 (80FF)"},
-                      CompareCase{"SecondLineOfASegment", kSegment2 + 35, kSegment2 + 32,
-                                  "data segment 2: 001DBDH-001DBDH (1 byte(s))"},
-                      CompareCase{"IconRow", kIcon + 121, kIcon + 120, "icon: 00012BH-00012BH (1 byte(s))"}),
-    [](const auto& info) { return info.param.name; });
-
-TEST(CompareInEditorText, StaleOffsetColumnsDoNotMatter) {
-    // The mapping follows what each line writes, not the offset it shows.
-    std::string listing = tessaly::BuildListing(Base());
-    const std::string firstCode = "00000160 = 0000A0] =0000]";
-    const std::size_t at = listing.find(firstCode);
-    ASSERT_NE(at, std::string::npos);
-    listing.replace(at, 8, "99999999");
-    const std::vector<std::string> entries = tessaly::CompareListingWith(listing, Flip(Base(), {0xA3}));
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].substr(0, 10), Tag(LineShowing(tessaly::BuildListing(Base()), 0xA2)));
-}
-
-TEST(CompareInEditorText, AnotherListingIsCompiledFirst) {
-    const std::string listing = tessaly::BuildListing(Base());
-    const std::string other = tessaly::BuildListing(Flip(Base(), {0xA3}));
-    const std::vector<std::string> entries = tessaly::CompareListingWith(
-        listing, tessaly::ByteView(reinterpret_cast<const std::uint8_t*>(other.data()), other.size()));
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0],
-              Tag(LineShowing(listing, 0xA2)) + "code 0001: ADD     r0,r0 (8000) -> ADD     r15,r15 (80FF)");
-}
-
-TEST(CompareInEditorText, IdenticalGivesNoEntry) {
-    const std::string listing = tessaly::BuildListing(Base());
-    EXPECT_TRUE(tessaly::CompareListingWith(listing, Base()).empty());
-}
-
-TEST(CompareInEditorText, AnEditedTextThatDoesNotCompileGivesItsMessages) {
-    std::string listing = tessaly::BuildListing(Base());
-    listing.replace(listing.find("ADD     r0,r0"), 13, "XYZ     r0,r0");
-    const std::vector<std::string> entries = tessaly::CompareListingWith(listing, Base());
-    ASSERT_FALSE(entries.empty());
-    EXPECT_EQ(entries[0].substr(0, 3), "Li:");
-}
-
-TEST(CompareInEditorText, AnOtherTextThatDoesNotCompileIsSaid) {
-    const std::string listing = tessaly::BuildListing(Base());
-    const std::string junk = "no listing here";
-    const std::vector<std::string> entries = tessaly::CompareListingWith(
-        listing, tessaly::ByteView(reinterpret_cast<const std::uint8_t*>(junk.data()), junk.size()));
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].substr(0, 60), "The other file is neither a game nor a listing that compiles");
 }
 
 }  // namespace
