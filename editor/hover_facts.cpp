@@ -329,6 +329,17 @@ std::string WordFacts(std::uint16_t word) {
     return out;
 }
 
+std::string HelpText(std::string_view text, const SourceMap& map, std::size_t line, std::string_view lineText,
+                     bool withProblem) {
+    std::string help;
+    const int number = static_cast<int>(line + 1);
+    if (const std::optional<LineProblem> problem = CheckLine(lineText); problem && withProblem)
+        help += TaggedMessage(number, problem->message) + "\n";
+    if (RefersToUndefinedLabel(map, line))
+        help += TaggedMessage(number, "Label:" + LabelKeyName(map.lines[line].reference) + " NICHT DEFINIERT!") + "\n";
+    return help + HoverFacts(text, map, line, lineText);
+}
+
 std::string HoverFacts(std::string_view text, const SourceMap& map, std::size_t line, std::string_view lineText) {
     if (line >= map.lines.size()) return {};
     const LineFacts& f = map.lines[line];

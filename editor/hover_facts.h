@@ -17,6 +17,12 @@ namespace tessaly {
 // stands. Lines separated by "\n"; empty when there is nothing to say.
 std::string HoverFacts(std::string_view text, const SourceMap& map, std::size_t line, std::string_view lineText);
 
+// The help text of a line as F1 and hovering show it: the line's own fault
+// as compile lists it (when withProblem: the pointer is on the faulty span,
+// or the help was asked for by key), a label no line defines, then the facts.
+std::string HelpText(std::string_view text, const SourceMap& map, std::size_t line, std::string_view lineText,
+                     bool withProblem);
+
 // Parts of the above, for callers that want them one by one.
 std::string WordFacts(std::uint16_t word);  // hex, binary, family, fields, shared texts
 std::string_view FamilyName(std::uint16_t word);

@@ -417,22 +417,13 @@ void EditorAssist::NextError(bool forward) {
 
 QString EditorAssist::ToolTipAt(std::size_t line, long bytePosition) {
     EnsureMap();
-    QStringList parts;
     auto on = [&](int indicator) {
         return bytePosition >= 0 && (editor_->SendScintilla(Sci::SCI_INDICATORVALUEAT,
                                                             static_cast<unsigned long>(indicator), bytePosition) != 0);
     };
-    const std::string text = LineText(line);
-    const int number = static_cast<int>(line + 1);
-    if (const std::optional<LineProblem> problem = CheckLine(text);
-        problem && (bytePosition < 0 || on(kLiveErrorIndicator) || on(kCompileErrorIndicator)))
-        parts << FromCodePage(TaggedMessage(number, problem->message));
-    if (line < map_.lines.size() && RefersToUndefinedLabel(map_, line))
-        parts << FromCodePage(
-            TaggedMessage(number, "Label:" + LabelKeyName(map_.lines[line].reference) + " NICHT DEFINIERT!"));
-    const std::string facts = HoverFacts(editor_->SourceText(), map_, line, text);
-    if (!facts.empty()) parts << FromCodePage(facts).trimmed();
-    return parts.join(QLatin1Char('\n'));
+    // The fault is told where its squiggle is, or when help is asked for by key.
+    const bool withProblem = bytePosition < 0 || on(kLiveErrorIndicator) || on(kCompileErrorIndicator);
+    return FromCodePage(HelpText(editor_->SourceText(), map_, line, LineText(line), withProblem)).trimmed();
 }
 
 void EditorAssist::ShowHelp(long bytePosition, const QPoint& global) {

@@ -12,7 +12,6 @@
 
 #include "io/file_io.h"
 #include "editor/hover_facts.h"
-#include "editor/line_style.h"
 #include "editor/source_map.h"
 #include "rkp/source_file.h"
 #include "io/text_format.h"
@@ -20,19 +19,6 @@
 namespace {
 
 using namespace tessaly;
-
-// The help text as F1 shows it: the line's own fault, a label nobody
-// defines, then the facts.
-std::string HelpText(std::string_view text, const SourceMap& map, std::size_t line, std::string_view lineText) {
-    std::string help;
-    const int number = static_cast<int>(line + 1);
-    if (const std::optional<LineProblem> problem = CheckLine(lineText))
-        help += TaggedMessage(number, problem->message) + "\n";
-    if (RefersToUndefinedLabel(map, line))
-        help += TaggedMessage(number, "Label:" + LabelKeyName(map.lines[line].reference) + " NICHT DEFINIERT!") + "\n";
-    help += HoverFacts(text, map, line, lineText);
-    return help;
-}
 
 }  // namespace
 
@@ -56,7 +42,7 @@ int main(int argc, char** argv) {
         const std::optional<std::size_t> region = RegionOfLine(regions, map, line);
         out += Format("Li:%06zu offset %06llXh, %s\n", line + 1, static_cast<unsigned long long>(LineOffset(map, line)),
                       region ? regions[*region].name.c_str() : "no region");
-        const std::string help = HelpText(text, map, line, lines[line]);
+        const std::string help = HelpText(text, map, line, lines[line], true);
         for (std::size_t at = 0; at < help.size();) {
             std::size_t end = help.find('\n', at);
             if (end == std::string::npos) end = help.size();
