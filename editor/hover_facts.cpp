@@ -9,6 +9,7 @@
 
 #include "asm/assembler.h"
 #include "editor/line_style.h"
+#include "isa/opcode_families.h"
 #include "isa/opcode_table.h"
 #include "io/code_page.h"
 #include "rkp/rkp_format.h"
@@ -16,42 +17,6 @@
 
 namespace tessaly {
 namespace {
-
-// The families by the high byte of the word, as the instruction table lays them out.
-struct FamilyRow {
-    std::uint8_t first, last;
-    std::string_view name;
-};
-constexpr std::array<FamilyRow, 28> kFamilies = {{
-    {0x00, 0x0F, "BR with 12-bit offset"},
-    {0x10, 0x1F, "CALL with 12-bit offset"},
-    {0x20, 0x2F, "MOVL register, byte immediate"},
-    {0x30, 0x3F, "MOVH register, byte immediate"},
-    {0x40, 0x49, "conditional branches, 8-bit offset"},
-    {0x4C, 0x4F, "backward branches (AGN loops), 8-bit offset"},
-    {0x50, 0x5F, "multiply and accumulate, two registers"},
-    {0x60, 0x6F, "stores"},
-    {0x70, 0x7F, "loads"},
-    {0x80, 0x8F, "arithmetic and logic, two registers"},
-    {0x90, 0x9F, "arithmetic and logic, two register pairs"},
-    {0xA0, 0xA1, "ADD, CMP with signed small immediate"},
-    {0xA2, 0xA5, "shifts by a constant count"},
-    {0xA6, 0xA6, "MOV with signed small immediate"},
-    {0xA7, 0xA7, "CALL through a register"},
-    {0xA8, 0xAB, "bit operations on a register"},
-    {0xAC, 0xAF, "bit operations on a control register"},
-    {0xB0, 0xB0, "ROUND.e"},
-    {0xB1, 0xB1, "CMP.e with signed small immediate"},
-    {0xB2, 0xB5, "pair shifts by a constant count"},
-    {0xB6, 0xB7, "ADDC.e, SUBC.e"},
-    {0xB8, 0xBB, "MOV between register and control register"},
-    {0xBC, 0xBC, "MOV register to register"},
-    {0xBF, 0xBF, "RET, RETI"},
-    {0xC0, 0xC0, "REVB"},
-    {0xCF, 0xCF, "NOP"},
-    {0xD0, 0xDF, "MOVL, MOVH control register, byte immediate"},
-    {0xE0, 0xEF, "two registers or pairs (VIT_A ... CMULI.b)"},
-}};
 
 struct SharedTable {
     std::array<std::uint16_t, kWordCount> lowest{};
@@ -177,61 +142,26 @@ std::string LineTextAt(std::string_view text, std::size_t index) {
     return blank == std::string::npos ? std::string{} : listed[0].substr(blank + 1);
 }
 
-struct HeaderMeaning {
-    std::uint32_t offset;
-    std::string_view meaning;
-    bool pointer;
-};
-constexpr std::array<HeaderMeaning, 19> kHeaderMeanings = {{
-    {0x00, "signature and version: \"RK\", two zero bytes, \"V\" and the version", false},
-    {0x08, "the game's name", false},
-    {0x28, "bytes without a known meaning, carried unchanged", false},
-    {0x38, "system SDRAM space", false},
-    {0x3A, "game attributes", false},
-    {0x3C, "screen width in pixels", false},
-    {0x3E, "screen height in pixels", false},
-    {0x40, "offset of the code (the code always starts at 160)", false},
-    {0x44, "load address of the code", false},
-    {0x46, "the first instruction to call", false},
-    {0x48, "number of code words; compile writes it", false},
-    {0x4C, "file offset of the first byte after the code; compile writes it", true},
-    {0x50, "data address", false},
-    {0x54, "data size", false},
-    {0x58, "stack address, the initial value of r12", false},
-    {0x5C, "stack size", false},
-    {0x60, "file offset of the icon (0: no icon); the line with ADR:0060H sets it", true},
-    {0x64, "file offset of data segment %d (0: absent); the line with ADR:%04XH sets it", true},
-    {0x9C, "file offset of the closing \"ROCK\"; the line with ADR:009CH sets it", true},
-}};
-
 std::string HeaderFacts(std::string_view text, const SourceMap& map, std::uint64_t offset, std::string_view lineText) {
     const std::vector<std::uint8_t> bytes = DataBytes(lineText);
-    const HeaderMeaning* meaning = nullptr;
-    for (const HeaderMeaning& m : kHeaderMeanings)
-        if (m.offset <= offset) meaning = &m;
+    // The field the line's first byte lies in.
+    const HeaderField* meaning = nullptr;
+    for (const HeaderField& f : HeaderFields())
+        if (f.offset <= offset && offset < f.offset + f.width) meaning = &f;
     std::string out = Format("Header field at offset %llu (%02llXh)", static_cast<unsigned long long>(offset),
                              static_cast<unsigned long long>(offset));
     for (const HeaderField& f : HeaderFields())
         if (f.offset == offset) out += ": " + std::string(TrimBlanks(f.label));
     out += "\n";
-    if (meaning) {
-        if (meaning->offset == 0x64 && offset < 0x9C) {
-            const int s = static_cast<int>((offset - 0x64) / 4 + 1);
-            out += Format(std::string(meaning->meaning).c_str(), s, static_cast<unsigned>(offset));
-        } else {
-            out += meaning->meaning;
-        }
-        out += "\n";
-    }
+    if (meaning) out += std::string(meaning->meaning) + "\n";
     if (bytes.size() == 2 || bytes.size() == 4) {
         std::uint64_t v = 0;
         for (std::size_t i = bytes.size(); i-- > 0;) v = v << 8 | bytes[i];
         out += Format("Value: %llu (%sh)\n", static_cast<unsigned long long>(v),
                       Hex(v, static_cast<int>(2 * bytes.size())).c_str());
-        if (meaning && meaning->pointer && v != 0) {
-            const std::vector<Region> regions = ListRegions(text, map);
-            auto r = RegionAtOffset(regions, v);
-            out += r ? "Points into: " + regions[*r].name + "\n" : std::string("Points past the end of the file\n");
+        if (meaning && meaning->holdsFileOffset && v != 0) {
+            const std::optional<MapRegion> r = RegionAt(ListingMap(text, map), v);
+            out += r ? "Points into: " + RegionName(*r) + "\n" : std::string("Points past the end of the file\n");
         }
     } else if (!bytes.empty()) {
         std::string shown;
@@ -246,24 +176,19 @@ std::string DataFacts(std::string_view text, const SourceMap& map, std::size_t l
     if (offset < kHeaderSize && map.lines[line].bytes > 0) return HeaderFacts(text, map, offset, lineText);
     std::string out = Format("File offset %llu (0x%06llX)\n", static_cast<unsigned long long>(offset),
                              static_cast<unsigned long long>(offset));
-    const std::vector<Region> regions = ListRegions(text, map);
-    auto index = RegionAtOffset(regions, offset);
-    if (!index) return out + "Past the end of the file\n";
-    const Region& r = regions[*index];
-    bool pixels = false;
-    if (r.kind == RegionKind::Icon) {
-        out += Format("Icon row %llu\n", static_cast<unsigned long long>((offset - r.offset) / kIconRowSize + 1));
-        pixels = true;
-    } else if (r.kind == RegionKind::Screen) {
-        const std::vector<std::uint8_t> header = HeaderBytes(text, map);
-        const std::uint64_t rowBytes = 2ull * ReadLe16(header, 0x3C);
-        out += Format("Screen image %d row %llu\n", r.number,
-                      static_cast<unsigned long long>((offset - r.offset) / std::max<std::uint64_t>(rowBytes, 1) + 1));
-        pixels = true;
-    } else {
-        out += r.name + "\n";
-    }
-    if (r.kind == RegionKind::RockEnd) out += "The end mark \"ROCK\" (52 4F 43 4B)\n";
+    const GameMap game = ListingMap(text, map);
+    const std::optional<MapRegion> region = RegionAt(game, offset);
+    if (!region) return out + "Past the end of the file\n";
+    const MapRegion& r = *region;
+    // A picture's rows: 60 pixels in the icon, SCREEN-WIDTH in a screen image.
+    const std::uint64_t rowBytes = r.kind == RegionKind::Icon          ? kIconRowSize
+                                   : r.kind == RegionKind::ScreenImage ? 2ull * game.screenWidth
+                                                                       : 0;
+    const bool pixels = rowBytes != 0;
+    out += RegionName(r);
+    if (pixels) out += Format(", row %llu", static_cast<unsigned long long>((offset - r.offset) / rowBytes + 1));
+    out += "\n";
+    if (r.kind == RegionKind::EndMark) out += "The end mark \"ROCK\" (52 4F 43 4B)\n";
     if (pixels) {
         const std::vector<std::uint8_t> bytes = DataBytes(lineText);
         std::string colours;
@@ -304,10 +229,7 @@ std::string BranchFacts(std::string_view text, const SourceMap& map, std::size_t
 std::string_view FamilyName(std::uint16_t word) {
     const OpcodeTables& o = Opcodes();
     if (!IsLegalWord(o, word)) return "no instruction (illegal word)";
-    const std::uint8_t high = static_cast<std::uint8_t>(word >> 8);
-    for (const FamilyRow& row : kFamilies)
-        if (high >= row.first && high <= row.last) return row.name;
-    return {};
+    return InstructionFamilyName(static_cast<std::uint8_t>(word >> 8));
 }
 
 SharedText SharedTextOf(std::uint16_t word) {

@@ -308,75 +308,53 @@ std::vector<std::uint8_t> HeaderBytes(std::string_view text, const SourceMap& ma
     return header;
 }
 
-std::vector<Region> ListRegions(std::string_view text, const SourceMap& map) {
-    std::vector<Region> regions;
-    std::uint64_t offset = 0;
-    auto open = [&](RegionKind kind, int number, std::size_t line, std::string name) {
-        if (!regions.empty()) regions.back().size = offset - regions.back().offset;
-        regions.push_back({kind, number, offset, 0, line, std::move(name)});
-    };
-    for (std::size_t i = 0; i < map.lines.size(); ++i) {
-        const LineFacts& f = map.lines[i];
-        const RegionKind current = regions.empty() ? RegionKind::Header : regions.back().kind;
-        if (f.kind == LineKind::Word || f.kind == LineKind::Invalid) {
-            if (regions.empty() || current != RegionKind::Code) open(RegionKind::Code, 0, i, "Code");
-        } else if (f.kind == LineKind::Data) {
-            const std::uint16_t adr = f.adrField;
-            constexpr std::uint32_t firstSegment = PointerFieldOffset(kPointerFirstSegment);
-            constexpr std::uint32_t lastSegment = PointerFieldOffset(kPointerLastSegment);
-            if (adr == PointerFieldOffset(kPointerDataOffset)) open(RegionKind::GraphicsBlock, 0, i, "Graphics block");
-            else if (adr == PointerFieldOffset(kPointerIcon)) open(RegionKind::Icon, 0, i, "Icon");
-            else if (adr >= firstSegment && adr <= lastSegment && adr % 4 == 0) {
-                const int k = static_cast<int>(adr - firstSegment) / 4 + 1;
-                open(RegionKind::DataSegment, k, i, "Data segment " + std::to_string(k));
-            } else if (adr == PointerFieldOffset(kPointerRock)) open(RegionKind::RockEnd, 0, i, "ROCK end");
-            else if (regions.empty()) open(RegionKind::Header, 0, i, "Header");
-            else if (current == RegionKind::Code || (current == RegionKind::Header && offset >= kHeaderSize))
-                open(RegionKind::GraphicsBlock, 0, i, "Graphics block");
-        }
+GameMap ListingMap(std::string_view text, const SourceMap& map) {
+    std::vector<std::uint8_t> header = HeaderBytes(text, map);
+    std::uint64_t offset = 0, codeEnd = kHeaderSize;
+    for (const LineFacts& f : map.lines) {
+        // Compile writes the line's own offset into the four bytes "ADR:" names.
+        if (f.adrField != LineFacts::kNoAdrField)
+            for (std::uint32_t i = 0; i < 4; ++i)
+                if (f.adrField + i < header.size())
+                    header[f.adrField + i] = static_cast<std::uint8_t>(offset >> (8 * i));
+        if (f.kind == LineKind::Word) codeEnd = offset + f.bytes;
         offset += f.bytes;
     }
-    if (!regions.empty()) regions.back().size = offset - regions.back().offset;
+    SegmentPointers pointers = ReadSegmentPointers(header);
+    pointers.entry[kPointerDataOffset] = static_cast<std::uint32_t>(codeEnd);
+    return MapRegions(pointers, ScreenWidth(header), ScreenHeight(header), offset);
+}
 
-    // The screen images: full screens one after another from data segment 1.
-    const std::vector<std::uint8_t> header = HeaderBytes(text, map);
-    const std::uint64_t screenBytes = 2ull * ScreenWidth(header) * ScreenHeight(header);
-    auto first = std::find_if(regions.begin(), regions.end(),
-                              [](const Region& r) { return r.kind == RegionKind::DataSegment && r.number == 1; });
-    if (screenBytes == 0 || first == regions.end()) return regions;
-    std::vector<Region> screens;
-    const std::uint64_t end = first->offset + first->size;
-    for (int s = 1; s <= 5; ++s) {
-        const std::uint64_t at = first->offset + screenBytes * static_cast<std::uint64_t>(s - 1);
-        if (at >= end) break;
-        std::size_t line = first->firstLine;
-        std::uint64_t o = first->offset;
-        while (line < map.lines.size() && o + map.lines[line].bytes <= at) o += map.lines[line++].bytes;
-        screens.push_back(
-            {RegionKind::Screen, s, at, std::min(screenBytes, end - at), line, "Screen " + std::to_string(s)});
+std::vector<Region> ListRegions(std::string_view text, const SourceMap& map) {
+    const GameMap game = ListingMap(text, map);
+    std::vector<MapRegion> all = game.regions;
+    all.insert(all.end(), game.noRegion.begin(), game.noRegion.end());
+    std::stable_sort(all.begin(), all.end(), [](const MapRegion& a, const MapRegion& b) { return a.offset < b.offset; });
+    std::vector<Region> regions;
+    std::size_t line = 0;
+    std::uint64_t lineOffset = 0;  // where `line` begins
+    for (const MapRegion& r : all) {
+        // The line holding the region's first byte (for an empty region, the
+        // byte after it); the regions come in file order, so the walk goes on.
+        while (line + 1 < map.lines.size() && lineOffset + map.lines[line].bytes <= r.offset)
+            lineOffset += map.lines[line++].bytes;
+        regions.push_back({r.kind, r.number, r.offset, r.length, line, RegionName(r)});
     }
-    regions.insert(first + 1, screens.begin(), screens.end());
     return regions;
 }
 
 std::optional<std::size_t> RegionAtOffset(const std::vector<Region>& regions, std::uint64_t offset) {
-    std::optional<std::size_t> best;
-    for (std::size_t i = 0; i < regions.size(); ++i) {
-        const Region& r = regions[i];
-        const bool inside = offset >= r.offset && (offset < r.offset + r.size || (r.size == 0 && offset == r.offset));
-        if (inside && (!best || r.size < regions[*best].size)) best = i;
-    }
-    return best;
+    for (std::size_t i = 0; i < regions.size(); ++i)
+        if (offset >= regions[i].offset && offset < regions[i].offset + regions[i].size) return i;
+    return std::nullopt;
 }
 
 std::optional<std::size_t> RegionOfLine(const std::vector<Region>& regions, const SourceMap& map, std::size_t line) {
     if (line >= map.lines.size()) return std::nullopt;
-    // A line that adds no bytes (a comment, an invalid instruction) belongs
-    // with the region it stands in.
-    for (std::size_t i = regions.size(); i-- > 0;)
-        if (map.lines[line].bytes == 0 && regions[i].firstLine <= line && regions[i].kind != RegionKind::Screen)
-            return i;
-    return RegionAtOffset(regions, LineOffset(map, line));
+    const std::uint64_t offset = LineOffset(map, line);
+    // A line without bytes stands after the byte before it.
+    if (map.lines[line].bytes == 0 && offset > 0) return RegionAtOffset(regions, offset - 1);
+    return RegionAtOffset(regions, offset);
 }
 
 }  // namespace tessaly

@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "rkp/game_map.h"
+
 namespace tessaly {
 
 // A label name (at most four characters, upper case) packed into a number; 0 is no name.
@@ -91,24 +93,31 @@ GoToResult ParseGoTo(std::string_view query, const SourceMap& map);
 inline constexpr std::string_view kGoToHelp =
     "Go to: a line number (12345), a word address (=01A0), a label (L:01A0 or LB:01A0) or a file offset (0x0001A0)";
 
-enum class RegionKind : std::uint8_t { Header, Code, GraphicsBlock, Icon, Screen, DataSegment, RockEnd };
+// The 160 header bytes as compile would write them from the text's data
+// lines, before the "ADR:" lines and the end of the code fill in the pointers.
+std::vector<std::uint8_t> HeaderBytes(std::string_view text, const SourceMap& map);
+
+// The map of the game the text compiles to: the header above with each
+// "ADR:" line's own offset written into the field it names and DATA-OFFSET
+// after the last code word, over a file as long as all the lines' bytes.
+GameMap ListingMap(std::string_view text, const SourceMap& map);
+
+// A region of that map, or a stretch of bytes no region holds, with the line
+// that holds its first byte.
 struct Region {
-    RegionKind kind;
-    int number = 0;            // screen 1-5, data segment 1-14; 0 otherwise
+    RegionKind kind = RegionKind::NoRegion;
+    int number = 0;            // screen image 1-5, data segment 1-14; 0 otherwise
     std::uint64_t offset = 0;  // file offset as compile places it
     std::uint64_t size = 0;
     std::size_t firstLine = 0;  // 0-based
-    std::string name;           // "Header", "Code", "Graphics block", "Icon", "Screen 3", "Data segment 2", "ROCK end"
+    std::string name;           // as the game map names it: "header", "screen image 3", "no region", ...
 };
-// The regions in file order; a screen follows the data segment it lies in.
-// Screens need the screen size from the header lines.
+// The regions and the stretches of no region, in file order.
 std::vector<Region> ListRegions(std::string_view text, const SourceMap& map);
-// Index of the most specific region holding the line's offset.
+// Index of the region holding the line's first byte; a line that adds no
+// byte (a comment, a faulty instruction) belongs to the region it stands in.
 std::optional<std::size_t> RegionOfLine(const std::vector<Region>& regions, const SourceMap& map, std::size_t line);
 std::optional<std::size_t> RegionAtOffset(const std::vector<Region>& regions, std::uint64_t offset);
-
-// The 160 header bytes as compile would write them from the text's data lines.
-std::vector<std::uint8_t> HeaderBytes(std::string_view text, const SourceMap& map);
 
 // The lines of a text split at CR LF, as views into it.
 std::vector<std::string_view> SplitLines(std::string_view text);

@@ -117,6 +117,43 @@ constexpr std::array<MemRow, 16> kMemory = {{
     {"STU", "LDU", MemForm::Step, MemForm::Step, ",-1"},
 }};
 
+// The families by the high byte of their words, for a person reading a word;
+// the rows below build the texts of the same ranges.
+struct FamilyRow {
+    std::uint8_t first, last;
+    std::string_view name;
+};
+constexpr std::array<FamilyRow, 28> kFamilies = {{
+    {0x00, 0x0F, "BR with 12-bit offset"},
+    {0x10, 0x1F, "CALL with 12-bit offset"},
+    {0x20, 0x2F, "MOVL register, byte immediate"},
+    {0x30, 0x3F, "MOVH register, byte immediate"},
+    {0x40, 0x49, "conditional branches, 8-bit offset"},
+    {0x4C, 0x4F, "backward branches (AGN loops), 8-bit offset"},
+    {0x50, 0x5F, "multiply and accumulate, two registers"},
+    {0x60, 0x6F, "stores"},
+    {0x70, 0x7F, "loads"},
+    {0x80, 0x8F, "arithmetic and logic, two registers"},
+    {0x90, 0x9F, "arithmetic and logic, two register pairs"},
+    {0xA0, 0xA1, "ADD, CMP with signed small immediate"},
+    {0xA2, 0xA5, "shifts by a constant count"},
+    {0xA6, 0xA6, "MOV with signed small immediate"},
+    {0xA7, 0xA7, "CALL through a register"},
+    {0xA8, 0xAB, "bit operations on a register"},
+    {0xAC, 0xAF, "bit operations on a control register"},
+    {0xB0, 0xB0, "ROUND.e"},
+    {0xB1, 0xB1, "CMP.e with signed small immediate"},
+    {0xB2, 0xB5, "pair shifts by a constant count"},
+    {0xB6, 0xB7, "ADDC.e, SUBC.e"},
+    {0xB8, 0xBB, "MOV between register and control register"},
+    {0xBC, 0xBC, "MOV register to register"},
+    {0xBF, 0xBF, "RET, RETI"},
+    {0xC0, 0xC0, "REVB"},
+    {0xCF, 0xCF, "NOP"},
+    {0xD0, 0xDF, "MOVL, MOVH control register, byte immediate"},
+    {0xE0, 0xEF, "two registers or pairs (VIT_A ... CMULI.b)"},
+}};
+
 // A text under construction in one OpcodeTable slot.
 struct Text {
     char s[kOpcodeSlot];
@@ -274,6 +311,12 @@ void FillFamilies(OpcodeTables& t) {
 }
 
 }  // namespace
+
+std::string_view InstructionFamilyName(std::uint8_t highByte) {
+    for (const FamilyRow& row : kFamilies)
+        if (highByte >= row.first && highByte <= row.last) return row.name;
+    return {};
+}
 
 void FillOpcodeTable(OpcodeTables& t) {
     t.opcodeLength.fill(0);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "isa/opcode_table.h"
+#include "rkp/game_map.h"
 #include "rkp/label_pass.h"
 #include "rkp/preview.h"
 #include "rkp/match_length.h"
@@ -13,107 +14,32 @@
 namespace tessaly {
 namespace {
 
+// The region of a kind and number as a stretch of one file; absent ones are empty at 0.
 struct Span {
-    std::uint64_t from = 0, to = 0;  // to exclusive; empty when equal
-    bool present = false;
+    std::uint64_t from = 0, to = 0;
 };
 
-// The regions of one file in a fixed order of slots, so that two files'
-// regions pair up by name. Every region is cut to the file and to what the
-// regions before it left over, so that no byte belongs to two of them.
-enum Slot { kGraphics, kIcon, kScreen1, kSegment1 = kScreen1 + 5, kEndMark = kSegment1 + 14, kSlotCount };
+Span SpanOf(const std::optional<MapRegion>& r) { return r ? Span{r->offset, r->End()} : Span{}; }
 
-std::string SlotName(int slot) {
-    if (slot == kGraphics) return "graphics and sound";
-    if (slot == kIcon) return "icon";
-    if (slot >= kScreen1 && slot < kSegment1) return Format("screen image %d", slot - kScreen1 + 1);
-    if (slot >= kSegment1 && slot < kEndMark) return Format("data segment %d", slot - kSegment1 + 1);
-    return "end mark";
+// Where a pointer field's value points, in the words of the map.
+std::string PointedRegion(const GameMap& map, std::uint64_t offset) {
+    if (offset == map.fileSize) return "the end of the file";
+    if (offset > map.fileSize) return "past the end of the file";
+    return RegionName(*RegionAt(map, offset));
 }
 
-struct Layout {
-    std::uint64_t size = 0;
-    Span header, code;  // code: whole words only
-    Span slots[kSlotCount];
-    std::vector<Span> unowned;  // bytes of no region, in file order
-    std::uint16_t screenWidth = 0;
+// The regions that pair up by name, in file order.
+struct RegionKey {
+    RegionKind kind;
+    int number;
 };
-
-Layout PlanRegions(ByteView file) {
-    Layout l;
-    l.size = file.size();
-    const SegmentPointers p = ReadSegmentPointers(file);
-    std::uint64_t covered = 0;
-    std::vector<Span> owned;
-    auto claim = [&](std::uint64_t from, std::uint64_t to) {
-        Span s;
-        s.present = true;
-        s.from = std::min(std::max(from, covered), l.size);
-        s.to = std::max(s.from, std::min(to, l.size));
-        covered = std::max(covered, s.to);
-        owned.push_back(s);
-        return s;
-    };
-    l.header = claim(0, kHeaderSize);
-    const std::uint64_t dataOffset = p.entry[kPointerDataOffset];
-    const std::uint64_t codeEnd =
-        dataOffset > kHeaderSize ? kHeaderSize + (dataOffset - kHeaderSize) / 2 * 2 : kHeaderSize;
-    l.code = claim(kHeaderSize, codeEnd);
-    l.code.to = l.code.from + (l.code.to - l.code.from) / 2 * 2;
-    owned.back() = l.code;
-    covered = l.code.to;
-
-    const std::uint64_t icon = p.entry[kPointerIcon], rock = p.entry[kPointerRock];
-    auto nextPresent = [&](int after) -> std::uint64_t {
-        for (int k = after + 1; k <= kPointerRock; ++k)
-            if (p.entry[static_cast<std::size_t>(k)] != 0) return p.entry[static_cast<std::size_t>(k)];
-        return rock;
-    };
-    const std::uint64_t afterCode = icon != 0 ? icon : nextPresent(kPointerIcon);
-    if (afterCode != dataOffset) l.slots[kGraphics] = claim(dataOffset, afterCode);
-    if (icon != 0) l.slots[kIcon] = claim(icon, icon + kIconSize);
-    const std::uint64_t width = ScreenWidth(file), height = ScreenHeight(file);
-    l.screenWidth = static_cast<std::uint16_t>(width);
-    for (int k = kPointerFirstSegment; k <= kPointerLastSegment; ++k) {
-        const std::uint64_t from = p.entry[static_cast<std::size_t>(k)];
-        if (from == 0) continue;
-        const std::uint64_t to = nextPresent(k);
-        const int segment = k - kPointerFirstSegment;
-        if (segment == 0 && width * height != 0) {
-            // The first segment begins with the five screen images.
-            const std::uint64_t screenBytes = width * height * 2;
-            std::uint64_t at = from;
-            for (int i = 0; i < 5; ++i) {
-                l.slots[kScreen1 + i] = claim(at, std::min(at + screenBytes, std::max(to, at)));
-                at += screenBytes;
-            }
-            if (at < to) l.slots[kSegment1] = claim(at, to);
-            continue;
-        }
-        l.slots[kSegment1 + segment] = claim(from, to);
-    }
-    if (rock != 0) l.slots[kEndMark] = claim(rock, rock + 4);
-
-    // What no region holds: the gaps between them and anything after the last.
-    std::sort(owned.begin(), owned.end(), [](const Span& a, const Span& b) { return a.from < b.from; });
-    std::uint64_t at = 0;
-    for (const Span& s : owned) {
-        if (s.from > at) l.unowned.push_back({at, s.from, true});
-        at = std::max(at, s.to);
-    }
-    if (at < l.size) l.unowned.push_back({at, l.size, true});
-    return l;
-}
-
-std::string RegionAt(const Layout& l, std::uint64_t offset) {
-    if (offset == l.size) return "the end of the file";
-    if (offset > l.size) return "past the end of the file";
-    auto inside = [&](const Span& s) { return s.present && offset >= s.from && offset < s.to; };
-    if (inside(l.header)) return "header";
-    if (inside(l.code)) return "code";
-    for (int slot = 0; slot < kSlotCount; ++slot)
-        if (inside(l.slots[slot])) return SlotName(slot);
-    return "no region";
+std::vector<RegionKey> PairedRegions() {
+    std::vector<RegionKey> keys = {{RegionKind::GraphicsAndSound, 0}, {RegionKind::Icon, 0}};
+    for (int screen = 1; screen <= 5; ++screen) keys.push_back({RegionKind::ScreenImage, screen});
+    for (int segment = 1; segment <= kPointerLastSegment - kPointerFirstSegment + 1; ++segment)
+        keys.push_back({RegionKind::DataSegment, segment});
+    keys.push_back({RegionKind::EndMark, 0});
+    return keys;
 }
 
 // Compares two byte sequences position by position; bytes present in only
@@ -184,12 +110,12 @@ struct Gathered {
     std::vector<std::pair<std::uint64_t, std::uint64_t>> starts;  // (index in bytes, file offset)
 };
 
-Gathered Gather(ByteView file, const std::vector<Span>& spans) {
+Gathered Gather(ByteView file, const std::vector<MapRegion>& stretches) {
     Gathered g;
-    for (const Span& s : spans) {
-        g.starts.emplace_back(g.bytes.size(), s.from);
-        g.bytes.insert(g.bytes.end(), file.begin() + static_cast<std::ptrdiff_t>(s.from),
-                       file.begin() + static_cast<std::ptrdiff_t>(s.to));
+    for (const MapRegion& s : stretches) {
+        g.starts.emplace_back(g.bytes.size(), s.offset);
+        g.bytes.insert(g.bytes.end(), file.begin() + static_cast<std::ptrdiff_t>(s.offset),
+                       file.begin() + static_cast<std::ptrdiff_t>(s.End()));
     }
     return g;
 }
@@ -222,8 +148,9 @@ std::uint16_t WordAt(ByteView file, std::uint64_t offset) {
     return static_cast<std::uint16_t>(file[offset] << 8 | file[offset + 1]);
 }
 
-void CompareCode(ByteView oldFile, const Layout& o, ByteView newFile, const Layout& n, GameDiff& d) {
-    const std::uint64_t oldWords = (o.code.to - o.code.from) / 2, newWords = (n.code.to - n.code.from) / 2;
+void CompareCode(ByteView oldFile, const GameMap& o, ByteView newFile, const GameMap& n, GameDiff& d) {
+    const std::uint64_t oldWords = FindRegion(o, RegionKind::Code)->length / 2;
+    const std::uint64_t newWords = FindRegion(n, RegionKind::Code)->length / 2;
     const std::uint64_t common = std::min(oldWords, newWords);
     std::vector<std::uint32_t> changed;
     for (std::uint64_t w = 0; w < common;) {
@@ -263,7 +190,7 @@ void CompareCode(ByteView oldFile, const Layout& o, ByteView newFile, const Layo
                                     static_cast<std::uint32_t>(std::max(oldWords, newWords) - common)};
 }
 
-void CompareHeader(ByteView oldFile, const Layout& o, ByteView newFile, const Layout& n, GameDiff& d) {
+void CompareHeader(ByteView oldFile, const GameMap& o, ByteView newFile, const GameMap& n, GameDiff& d) {
     for (std::size_t i = 0; i < HeaderFields().size(); ++i) {
         const HeaderField& f = HeaderFields()[i];
         auto take = [&](ByteView file) {
@@ -284,12 +211,12 @@ void CompareHeader(ByteView oldFile, const Layout& o, ByteView newFile, const La
             c.oldValue = f.width == 2 ? ReadLe16(oldFile, f.offset) : ReadLe32(oldFile, f.offset);
             c.newValue = f.width == 2 ? ReadLe16(newFile, f.offset) : ReadLe32(newFile, f.offset);
         }
-        const int pointer =
-            f.offset >= kPointerTableOffset ? static_cast<int>((f.offset - kPointerTableOffset) / 4) + 1 : 0;
-        c.pointer = pointer == kPointerDataOffset || pointer >= kPointerIcon;
+        c.pointer = f.holdsFileOffset;
         if (c.pointer) {
-            c.oldRegion = c.oldValue == 0 && pointer != kPointerDataOffset ? "absent" : RegionAt(o, c.oldValue);
-            c.newRegion = c.newValue == 0 && pointer != kPointerDataOffset ? "absent" : RegionAt(n, c.newValue);
+            // 0 means "no such block" in every pointer but DATA-OFFSET.
+            const bool zeroIsAbsent = f.offset != PointerFieldOffset(kPointerDataOffset);
+            c.oldRegion = c.oldValue == 0 && zeroIsAbsent ? "absent" : PointedRegion(o, c.oldValue);
+            c.newRegion = c.newValue == 0 && zeroIsAbsent ? "absent" : PointedRegion(n, c.newValue);
         }
         d.header.push_back(std::move(c));
     }
@@ -323,30 +250,33 @@ GameDiff DiffGames(ByteView oldFile, ByteView newFile) {
     d.newSize = newFile.size();
     d.asGames = HasRkpSignature(oldFile) && HasRkpSignature(newFile);
     if (!d.asGames) {
-        const Span o{0, oldFile.size(), true}, n{0, newFile.size(), true};
+        const Span o{0, oldFile.size()}, n{0, newFile.size()};
         RegionChange r = CompareRegion("file", oldFile, o, newFile, n, 0);
         if (r.bytesDiffer > 0) d.regions.push_back(std::move(r));
     } else {
-        const Layout o = PlanRegions(oldFile), n = PlanRegions(newFile);
+        const GameMap o = MapGame(oldFile), n = MapGame(newFile);
         CompareHeader(oldFile, o, newFile, n, d);
         CompareCode(oldFile, o, newFile, n, d);
-        for (int slot = 0; slot < kSlotCount; ++slot) {
-            const Span& os = o.slots[slot];
-            const Span& ns = n.slots[slot];
-            if (!os.present && !ns.present) continue;
-            const int width = slot == kIcon ? kIconSide : slot >= kScreen1 && slot < kSegment1 ? n.screenWidth : 0;
-            RegionChange r = CompareRegion(SlotName(slot), oldFile, os, newFile, ns, width);
+        for (const RegionKey key : PairedRegions()) {
+            const std::optional<MapRegion> os = FindRegion(o, key.kind, key.number);
+            const std::optional<MapRegion> ns = FindRegion(n, key.kind, key.number);
+            if (!os && !ns) continue;
+            const int width = key.kind == RegionKind::Icon          ? kIconSide
+                              : key.kind == RegionKind::ScreenImage ? n.screenWidth
+                                                                    : 0;
+            RegionChange r = CompareRegion(RegionName(key.kind, key.number), oldFile, SpanOf(os), newFile, SpanOf(ns),
+                                           width);
             if (r.bytesDiffer > 0) d.regions.push_back(std::move(r));
         }
-        if (!o.unowned.empty() || !n.unowned.empty()) {
-            const Gathered og = Gather(oldFile, o.unowned), ng = Gather(newFile, n.unowned);
+        if (!o.noRegion.empty() || !n.noRegion.empty()) {
+            const Gathered og = Gather(oldFile, o.noRegion), ng = Gather(newFile, n.noRegion);
             std::vector<RelativeRange> ranges;
             RegionChange r;
-            r.name = "no region";
+            r.name = RegionName(RegionKind::NoRegion);
             r.oldLength = og.bytes.size();
             r.newLength = ng.bytes.size();
-            r.oldFrom = o.unowned.empty() ? oldFile.size() : o.unowned.front().from;
-            r.newFrom = n.unowned.empty() ? newFile.size() : n.unowned.front().from;
+            r.oldFrom = o.noRegion.empty() ? oldFile.size() : o.noRegion.front().offset;
+            r.newFrom = n.noRegion.empty() ? newFile.size() : n.noRegion.front().offset;
             r.bytesDiffer = CompareBytes(og.bytes, ng.bytes, ranges, [](std::uint64_t) {});
             for (const RelativeRange& rr : ranges)
                 r.ranges.push_back({FileOffsetOf(og, rr.from, oldFile.size()),

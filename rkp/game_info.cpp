@@ -5,62 +5,9 @@
 #include <string_view>
 
 #include "io/text_format.h"
+#include "rkp/game_map.h"
 
 namespace tessaly {
-namespace {
-
-// Each block runs to the next present pointer.
-std::vector<GameRegion> Regions(const SegmentPointers& p) {
-    std::vector<GameRegion> regions;
-    const std::uint64_t dataOffset = p.entry[kPointerDataOffset], icon = p.entry[kPointerIcon],
-                        rock = p.entry[kPointerRock];
-    regions.push_back({"header", 0, kHeaderSize});
-    regions.push_back({"code", kHeaderSize, dataOffset});
-    std::uint64_t nextAfterCode = icon;
-    if (icon == 0) {
-        nextAfterCode = rock;
-        for (int k = kPointerFirstSegment; k <= kPointerLastSegment; ++k)
-            if (p.entry[static_cast<std::size_t>(k)] != 0) {
-                nextAfterCode = p.entry[static_cast<std::size_t>(k)];
-                break;
-            }
-    }
-    if (nextAfterCode != dataOffset) regions.push_back({"graphics and sound", dataOffset, nextAfterCode});
-    if (icon != 0) regions.push_back({"icon", icon, icon + kIconSize});
-    for (int k = kPointerFirstSegment; k <= kPointerLastSegment; ++k) {
-        std::uint64_t from = p.entry[static_cast<std::size_t>(k)];
-        if (from == 0) continue;
-        std::uint64_t to = rock;
-        for (int n = k + 1; n <= kPointerRock; ++n)
-            if (p.entry[static_cast<std::size_t>(n)] != 0) {
-                to = p.entry[static_cast<std::size_t>(n)];
-                break;
-            }
-        regions.push_back({Format("data segment %d", k - kPointerFirstSegment + 1), from, to});
-    }
-    regions.push_back({"end mark", rock, rock + 4});
-    return regions;
-}
-
-// The stretches of [0, end) that no region covers.
-std::vector<GameRegion> Uncovered(const std::vector<GameRegion>& regions, std::uint64_t end) {
-    std::vector<GameRegion> sorted;
-    for (const GameRegion& r : regions)
-        if (r.from < r.to) sorted.push_back(r);
-    std::sort(sorted.begin(), sorted.end(), [](const GameRegion& a, const GameRegion& b) { return a.from < b.from; });
-    std::vector<GameRegion> gaps;
-    std::uint64_t covered = 0;
-    for (const GameRegion& r : sorted) {
-        if (r.from >= end) break;
-        if (r.from > covered) gaps.push_back({"", covered, r.from});
-        covered = std::max(covered, r.to);
-    }
-    if (covered < end) gaps.push_back({"", covered, end});
-    return gaps;
-}
-
-}  // namespace
-
 std::string PointerName(int k) {
     return std::string(HeaderFieldName(HeaderFields()[static_cast<std::size_t>(kFieldFirstPointer + k - 1)]));
 }
@@ -80,11 +27,13 @@ GameInfo ReadGameInfo(ByteView file) {
     info.loadAddress = ReadLe16(file, HeaderFields()[kFieldCodeAddress].offset);
     info.firstInstruction = ReadLe16(file, HeaderFields()[kFieldFirstInstruction].offset);
     const SegmentPointers p = info.pointers = ReadSegmentPointers(file);
-    info.regions = Regions(p);
+    const GameMap map = MapGame(file);
+    for (const MapRegion& r : map.regions) info.regions.push_back({RegionName(r), r.offset, r.End()});
 
-    for (const GameRegion& r : info.regions) {
-        if (r.to < r.from) warnings.push_back(r.name + " ends before it begins: pointers out of order");
-        if (r.to > size || r.from > size) warnings.push_back(r.name + " reaches past the end of the file");
+    for (const DeclaredBlock& b : map.declared) {
+        const std::string name = RegionName(b.kind, b.number);
+        if (b.to < b.from) warnings.push_back(name + " ends before it begins: pointers out of order");
+        if (b.to > size || b.from > size) warnings.push_back(name + " reaches past the end of the file");
     }
 
     const std::uint64_t dataOffset = p.entry[kPointerDataOffset], icon = p.entry[kPointerIcon],
@@ -129,11 +78,14 @@ GameInfo ReadGameInfo(ByteView file) {
     }
     // What follows "ROCK" has its own warning above.
     const std::uint64_t listedEnd = rockInPlace ? rock + 4 : size;
-    for (const GameRegion& gap : Uncovered(info.regions, listedEnd))
+    for (const MapRegion& gap : map.noRegion) {
+        if (gap.offset >= listedEnd) break;
+        const std::uint64_t to = std::min(gap.End(), listedEnd);
         warnings.push_back(Format("bytes %llu to %llu (%08llXH to %08llXH, %llu byte(s)) belong to no region",
-                                  (unsigned long long)gap.from, (unsigned long long)(gap.to - 1),
-                                  (unsigned long long)gap.from, (unsigned long long)(gap.to - 1),
-                                  (unsigned long long)(gap.to - gap.from)));
+                                  (unsigned long long)gap.offset, (unsigned long long)(to - 1),
+                                  (unsigned long long)gap.offset, (unsigned long long)(to - 1),
+                                  (unsigned long long)(to - gap.offset)));
+    }
     return info;
 }
 

@@ -10,7 +10,7 @@
 
 namespace tessaly {
 
-// A block of the file as its pointers describe it: bytes [from, to).
+// A region of the file as the game map names and cuts it: bytes [from, to).
 struct GameRegion {
     std::string name;
     std::uint64_t from = 0;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
+#include "rkp/game_map.h"
 #include "rkp/preview.h"
 #include "io/text_format.h"
 
@@ -46,28 +48,37 @@ std::string PictureDescription(PictureSlot slot) {
 }
 
 bool LocatePicture(ByteView game, PictureSlot slot, PicturePlace& place, std::string& error) {
-    const SegmentPointers pointers = ReadSegmentPointers(game);
+    const GameMap map = MapGame(game);
+    // Where the blocks begin and end as the header says, before any cut.
+    auto declared = [&map](RegionKind kind, int number = 0) -> std::optional<DeclaredBlock> {
+        for (const DeclaredBlock& b : map.declared)
+            if (b.kind == kind && b.number == number) return b;
+        return std::nullopt;
+    };
     if (slot.screen == 0) {
-        if (pointers.entry[kPointerIcon] == 0) {
+        const std::optional<DeclaredBlock> icon = declared(RegionKind::Icon);
+        if (!icon) {
             error = "the game has no icon (ICON-ADRESSE is 0)";
             return false;
         }
-        place = {pointers.entry[kPointerIcon], kIconSide, kIconSide};
+        place = {icon->from, kIconSide, kIconSide};
     } else {
-        const std::uint16_t width = ScreenWidth(game);
-        const std::uint16_t height = ScreenHeight(game);
-        if (width == 0 || height == 0) {
-            error = "the game's screen size is " + Size(width, height) + ": it has no screen images";
+        if (map.screenWidth == 0 || map.screenHeight == 0) {
+            error = "the game's screen size is " + Size(map.screenWidth, map.screenHeight) + ": it has no screen images";
             return false;
         }
-        place = {ScreenImageOffset(width, height, pointers.entry[kPointerFirstSegment], slot.screen), width, height};
+        // A picture is written whole, so its place is the screen's full size
+        // from data segment 1's pointer, however much of it the segment holds.
+        const std::optional<DeclaredBlock> segment = declared(RegionKind::DataSegment, 1);
+        place = {ScreenImageOffset(map.screenWidth, map.screenHeight,
+                                   segment ? static_cast<std::uint32_t>(segment->from) : 0, slot.screen),
+                 map.screenWidth, map.screenHeight};
     }
     const std::uint64_t begin = place.offset;
     const std::uint64_t end = begin + place.ByteCount();
     const std::string bytes =
         PictureDescription(slot) + " (bytes " + HexOffsetText(begin) + " to " + HexOffsetText(end - 1) + ")";
-    const std::uint64_t codeEnd = std::max<std::uint64_t>(kHeaderSize, pointers.entry[kPointerDataOffset]);
-    const std::uint64_t rock = pointers.entry[kPointerRock];
+    const std::uint64_t codeEnd = std::max<std::uint64_t>(kHeaderSize, declared(RegionKind::Code)->to);
     if (begin < codeEnd) {
         error = bytes + " would overwrite the header or the code, which end at " + HexOffsetText(codeEnd);
         return false;
@@ -77,8 +88,9 @@ bool LocatePicture(ByteView game, PictureSlot slot, PicturePlace& place, std::st
         return false;
     }
     // The end mark is no part of any picture, wherever the pointer puts it.
-    if (rock != 0 && end > rock && begin < rock + 4ull) {
-        error = bytes + " would overwrite the end mark \"ROCK\" at " + HexOffsetText(rock);
+    if (const std::optional<DeclaredBlock> mark = declared(RegionKind::EndMark);
+        mark && end > mark->from && begin < mark->to) {
+        error = bytes + " would overwrite the end mark \"ROCK\" at " + HexOffsetText(mark->from);
         return false;
     }
     return true;

@@ -18,11 +18,15 @@ inline constexpr std::uint32_t kIconSize = 60 * 60 * 2;
 inline constexpr std::uint32_t kIconRowSize = 120;
 inline constexpr std::uint16_t kTransparentPixel = 0xF81F;
 
-// One header field as the listing prints it: its 30-character label and its width.
+// One header field: its 30-character label as the listing prints it, where
+// it lies, what it means to a person, and whether it holds a file offset
+// (then the region it points into is worth telling).
 struct HeaderField {
     std::string_view label;
     std::uint32_t offset;
     std::uint32_t width;
+    std::string_view meaning;
+    bool holdsFileOffset = false;
 };
 inline constexpr int kHeaderFieldCount = 32;
 const std::array<HeaderField, kHeaderFieldCount>& HeaderFields();

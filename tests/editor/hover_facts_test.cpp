@@ -72,18 +72,18 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Word CF00", "Family: NOP", "The listing shows word 4A00; compile writes CF00"}},
         HoverCase{"SharedWordComesBackAsLowest", "=0003]", {"The listing shows word A75F; compile writes A750"}},
         HoverCase{"HeaderNumber", "SCREEN-WIDTH", {"SCREEN-WIDTH", "screen width in pixels", "Value: 4 (0004h)"}},
-        HoverCase{"HeaderPointer", "ICON-ADRESSE", {"file offset of the icon", "Points into: Icon"}},
+        HoverCase{"HeaderPointer", "ICON-ADRESSE", {"file offset of the icon", "Points into: icon"}},
         HoverCase{"HeaderText", "PROGRAMM-NAME", {"the game's name", "Text: \"HOVER"}},
-        HoverCase{"IconRow", "ICON-DATA           ADR:0060H", {"Icon row 1", "transparent"}},
-        HoverCase{"ScreenRow", "ADR:0064H", {"Screen image 1 row 1", "#000008 #004018"}},
-        HoverCase{"RockEnd", "END_OF_FILE", {"ROCK end"}}),
+        HoverCase{"IconRow", "ICON-DATA           ADR:0060H", {"icon, row 1", "transparent"}},
+        HoverCase{"ScreenRow", "ADR:0064H", {"screen image 1, row 1", "#000008 #004018"}},
+        HoverCase{"RockEnd", "END_OF_FILE", {"end mark", "The end mark \"ROCK\""}}),
     [](const ::testing::TestParamInfo<HoverCase>& info) { return info.param.name; });
 
 TEST_F(Hover, PixelColoursOfAnIconRow) {
     std::size_t first = 0;
     while (lines[first].find("ADR:0060H") == std::string_view::npos) ++first;
     const std::string facts = HoverFacts(text, map, first + 1, lines[first + 1]);
-    EXPECT_NE(facts.find("Icon row 2"), std::string::npos) << facts;
+    EXPECT_NE(facts.find("icon, row 2"), std::string::npos) << facts;
     EXPECT_NE(facts.find("Colours:\n  #F80000 transparent"), std::string::npos) << facts;
 }
 

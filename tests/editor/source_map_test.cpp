@@ -62,21 +62,48 @@ TEST_F(ListedGame, RegionsAreTheFilesBlocks) {
     EXPECT_EQ(
         seen,
         (std::vector<std::string>{
-            "Header 0+160", "Code 160+6", "Graphics block 166+6", "Icon " + std::to_string(layout.iconOffset) + "+7200",
-            "Data segment 1 " + std::to_string(s1) + "+40", "Screen 1 " + std::to_string(s1) + "+16",
-            "Screen 2 " + std::to_string(s1 + 16) + "+16", "Screen 3 " + std::to_string(s1 + 32) + "+8",
-            "Data segment 3 " + std::to_string(s3) + "+3", "ROCK end " + std::to_string(layout.rockOffset) + "+4"}));
+            "header 0+160", "code 160+6", "graphics and sound 166+6", "icon " + std::to_string(layout.iconOffset) + "+7200",
+            "screen image 1 " + std::to_string(s1) + "+16", "screen image 2 " + std::to_string(s1 + 16) + "+16",
+            "screen image 3 " + std::to_string(s1 + 32) + "+8", "data segment 3 " + std::to_string(s3) + "+3",
+            "end mark " + std::to_string(layout.rockOffset) + "+4"}));
     for (const Region& r : regions) EXPECT_EQ(LineOffset(map, r.firstLine) <= r.offset, true) << r.name;
 }
 
-TEST_F(ListedGame, LineRegionIsTheMostSpecific) {
+TEST_F(ListedGame, EachLineLiesInTheRegionOfItsFirstByte) {
     const std::vector<Region> regions = ListRegions(text, map);
     auto nameOf = [&](std::size_t line) { return regions[*RegionOfLine(regions, map, line)].name; };
-    EXPECT_EQ(nameOf(0), "Header");
-    EXPECT_EQ(nameOf(LineHolding("ADD     r0,r0")), "Code");
-    EXPECT_EQ(nameOf(LineHolding("ADR:0060H") + 1), "Icon");
-    EXPECT_EQ(nameOf(LineHolding("ADR:0064H")), "Screen 1");
-    EXPECT_EQ(nameOf(LineHolding("END_OF_FILE")), "ROCK end");
+    EXPECT_EQ(nameOf(0), "header");
+    EXPECT_EQ(nameOf(LineHolding("ADD     r0,r0")), "code");
+    EXPECT_EQ(nameOf(LineHolding("ADR:0060H") + 1), "icon");
+    EXPECT_EQ(nameOf(LineHolding("ADR:0064H")), "screen image 1");
+    EXPECT_EQ(nameOf(LineHolding("END_OF_FILE")), "end mark");
+}
+
+TEST_F(ListedGame, ALineWithoutBytesStaysInTheRegionItStandsIn) {
+    // A comment after the last code word, and a faulty instruction inside the code.
+    std::string edited = text;
+    const std::size_t data = edited.find("\r\n", edited.find("ADR:004CH") - 60) + 2;
+    edited.insert(data, "* the code ends here\r\n");
+    edited.insert(edited.find("ADD     r0,r0"), "XYZ\r\n");
+    const SourceMap edit = BuildSourceMap(edited);
+    const std::vector<Region> regions = ListRegions(edited, edit);
+    const std::vector<std::string_view> editedLines = SplitLines(edited);
+    for (std::size_t i = 0; i < editedLines.size(); ++i) {
+        if (editedLines[i] != "* the code ends here" && editedLines[i].find("XYZ") == std::string_view::npos) continue;
+        EXPECT_EQ(regions[*RegionOfLine(regions, edit, i)].name, "code") << editedLines[i];
+    }
+}
+
+TEST_F(ListedGame, TheEditorNamesEveryByteAsTheGameMapDoes) {
+    // The listing's regions come from the header its lines compile to, so they
+    // agree with the map of the game itself, byte for byte.
+    const GameMap fromGame = MapGame(game);
+    const std::vector<Region> regions = ListRegions(text, map);
+    for (std::uint64_t offset = 0; offset < game.size(); ++offset) {
+        const std::optional<std::size_t> index = RegionAtOffset(regions, offset);
+        ASSERT_TRUE(index) << offset;
+        ASSERT_EQ(regions[*index].name, RegionName(*RegionAt(fromGame, offset))) << offset;
+    }
 }
 
 struct GoToCase {

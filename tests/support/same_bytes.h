@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "rkp/game_map.h"
 #include "rkp/rkp_format.h"
 
 namespace tessaly::test {
@@ -28,48 +29,35 @@ inline std::string HexOffset(std::size_t offset) {
     return text;
 }
 
-// What part of a game the byte at offset belongs to, read from the game's own
-// header: a header field by its label, a code word by its address, an icon row
-// and pixel, or the block a pointer starts. Files without the signature are
-// described by offset alone.
-inline std::string GameRegion(ByteView game, std::size_t offset) {
+// What part of a game the byte at offset belongs to, in the game map's
+// words: a header field by its label, a code word by its address, a row and
+// pixel of the icon or a screen image, or a region and the byte in it. Files
+// without the signature are described by offset alone.
+inline std::string WhereInGame(ByteView game, std::size_t offset) {
     if (!HasRkpSignature(game) || game.size() < kHeaderSize) return "not a game file";
     if (offset >= game.size()) return "past the end of the expected file";
-    if (offset < kHeaderSize) {
-        for (const HeaderField& f : HeaderFields()) {
-            if (offset < f.offset || offset >= f.offset + f.width) continue;
-            std::string_view label = f.label.substr(0, f.label.find_last_not_of(' ') + 1);
-            return "header field " + std::string(label) + ", byte " + std::to_string(offset - f.offset) + " of " +
-                   std::to_string(f.width);
+    const GameMap map = MapGame(game);
+    const MapRegion r = *RegionAt(map, offset);
+    const std::size_t into = offset - r.offset;
+    char text[96];
+    switch (r.kind) {
+        case RegionKind::Header:
+            for (const HeaderField& f : HeaderFields())
+                if (offset >= f.offset && offset < f.offset + f.width)
+                    return "header field " + std::string(HeaderFieldName(f)) + ", byte " +
+                           std::to_string(offset - f.offset) + " of " + std::to_string(f.width);
+            break;
+        case RegionKind::Code:
+            std::snprintf(text, sizeof text, "code word %04zX, %s byte", into / 2, into % 2 == 0 ? "high" : "low");
+            return text;
+        case RegionKind::Icon:
+        case RegionKind::ScreenImage: {
+            const std::size_t row = r.kind == RegionKind::Icon ? kIconRowSize : 2u * map.screenWidth;
+            return RegionName(r) + " row " + std::to_string(into / row) + ", pixel " + std::to_string(into % row / 2);
         }
+        default: break;
     }
-    const SegmentPointers p = ReadSegmentPointers(game);
-    const std::uint32_t dataOffset = p.entry[kPointerDataOffset];
-    if (offset < dataOffset) {
-        char text[64];
-        const std::size_t word = (offset - kHeaderSize) / 2;
-        std::snprintf(text, sizeof text, "code word %04zX, %s byte", word,
-                      (offset - kHeaderSize) % 2 == 0 ? "high" : "low");
-        return text;
-    }
-    // The block that starts last at or before the offset holds it.
-    struct Block {
-        std::uint32_t start;
-        std::string name;
-    };
-    std::vector<Block> blocks = {{dataOffset, "graphics after the code"}};
-    if (p.entry[kPointerIcon] != 0) blocks.push_back({p.entry[kPointerIcon], "icon"});
-    for (int k = kPointerFirstSegment; k <= kPointerLastSegment; ++k)
-        if (p.entry[k] != 0) blocks.push_back({p.entry[k], "DATA-SEG " + std::to_string(k - kPointerFirstSegment + 1)});
-    if (p.entry[kPointerRock] != 0) blocks.push_back({p.entry[kPointerRock], "the closing ROCK"});
-    const Block* holder = nullptr;
-    for (const Block& b : blocks)
-        if (b.start <= offset && (holder == nullptr || b.start >= holder->start)) holder = &b;
-    if (holder == nullptr) return "between blocks";
-    const std::size_t into = offset - holder->start;
-    if (holder->name == "icon" && into < kIconSize)
-        return "icon row " + std::to_string(into / kIconRowSize) + ", pixel " + std::to_string(into % kIconRowSize / 2);
-    return holder->name + ", byte " + std::to_string(into);
+    return RegionName(r) + ", byte " + std::to_string(into);
 }
 
 // Up to `each` bytes either side of offset, the byte at offset in brackets.
@@ -94,7 +82,7 @@ inline std::string DescribeByteDifference(ByteView expected, ByteView actual) {
         std::mismatch(expected.begin(), expected.begin() + common, actual.begin()).first - expected.begin());
     if (at == common && expected.size() == actual.size()) return "";
     std::string text = "first difference at offset " + HexOffset(at) + " (" + std::to_string(at) + "), in " +
-                       GameRegion(expected, at) + "\n";
+                       WhereInGame(expected, at) + "\n";
     text += "  expected (" + std::to_string(expected.size()) + " bytes): " + BytesAround(expected, at) + "\n";
     text += "  actual   (" + std::to_string(actual.size()) + " bytes): " + BytesAround(actual, at);
     return text;

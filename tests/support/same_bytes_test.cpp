@@ -31,7 +31,7 @@ void PrintTo(const RegionCase& c, std::ostream* os) { *os << c.name << " at " <<
 
 class Region : public ::testing::TestWithParam<RegionCase> {};
 
-TEST_P(Region, NamesThePartOfTheGame) { EXPECT_EQ(GameRegion(Laid(), GetParam().offset), GetParam().region); }
+TEST_P(Region, NamesThePartOfTheGame) { EXPECT_EQ(WhereInGame(Laid(), GetParam().offset), GetParam().region); }
 
 INSTANTIATE_TEST_SUITE_P(
     Offsets, Region,
@@ -40,11 +40,11 @@ INSTANTIATE_TEST_SUITE_P(
                       RegionCase{"RockPointer", 0x9F, "header field POSITION_TEXT_'ROCK'=EOF-3Byte, byte 3 of 4"},
                       RegionCase{"FirstCodeWord", 0xA0, "code word 0000, high byte"},
                       RegionCase{"LastCodeWord", 0xA5, "code word 0002, low byte"},
-                      RegionCase{"Graphics", 0xA6, "graphics after the code, byte 0"},
+                      RegionCase{"Graphics", 0xA6, "graphics and sound, byte 0"},
                       RegionCase{"IconFirstPixel", 0xAB, "icon row 0, pixel 0"},
                       RegionCase{"IconSecondRow", 0xAB + 120 + 7, "icon row 1, pixel 3"},
-                      RegionCase{"SegmentAfterAnAbsentOne", 0xAB + 7200 + 9, "DATA-SEG 2, byte 9"},
-                      RegionCase{"EndMark", 0xAB + 7200 + 10 + 3, "the closing ROCK, byte 3"},
+                      RegionCase{"SegmentAfterAnAbsentOne", 0xAB + 7200 + 9, "data segment 2, byte 9"},
+                      RegionCase{"EndMark", 0xAB + 7200 + 10 + 3, "end mark, byte 3"},
                       RegionCase{"PastTheEnd", 0xAB + 7200 + 14, "past the end of the expected file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
