@@ -42,10 +42,11 @@ const Inputs& SampleGame() {
 void BM_RewriteOneScreensLines(benchmark::State& state) {
     const Inputs& in = SampleGame();
     const Bytes bytes(in.place.ByteCount(), 0x5A);
+    const SourceMap map = BuildSourceMap(in.listing);  // the editor keeps it up to date as the text changes
     for (auto _ : state) {
         ListingEdit edit;
         std::string error;
-        if (!RewriteDataLines(in.listing, in.place.offset, bytes, edit, error)) state.SkipWithError(error.c_str());
+        if (!RewriteDataLines(in.listing, map, in.place.offset, bytes, edit, error)) state.SkipWithError(error.c_str());
         benchmark::DoNotOptimize(edit.text.data());
     }
 }
@@ -54,12 +55,13 @@ BENCHMARK(BM_RewriteOneScreensLines)->Unit(benchmark::kMillisecond);
 // The whole step: decode the PNG, convert it, rewrite the lines.
 void BM_ImportOneScreenIntoTheListing(benchmark::State& state) {
     const Inputs& in = SampleGame();
+    const SourceMap map = BuildSourceMap(in.listing);
     for (auto _ : state) {
         PictureImport import;
         ListingEdit edit;
         std::string error;
         if (!ImportPicture(in.game, {3}, in.png, import, error) ||
-            !RewriteDataLines(in.listing, import.place.offset, import.pictureBytes, edit, error))
+            !RewriteDataLines(in.listing, map, import.place.offset, import.pictureBytes, edit, error))
             state.SkipWithError(error.c_str());
         benchmark::DoNotOptimize(edit.text.data());
     }

@@ -202,13 +202,10 @@ void BM_RewriteScreenLinesInWindow(benchmark::State& state) {
     for (auto _ : state) {
         std::fill(bytes.begin(), bytes.end(), static_cast<std::uint8_t>(round++));
         tessaly::ListingEdit edit;
-        if (!tessaly::RewriteDataLines(editor->SourceText(), place.offset, bytes, edit, error)) std::abort();
-        const std::string_view text = editor->SourceText();
-        std::size_t start = 0;
-        for (std::size_t line = 0; line < edit.firstLine; ++line) start = text.find('\n', start) + 1;
-        std::size_t end = start;
-        for (std::size_t line = 0; line < edit.lineCount; ++line) end = text.find('\n', end) + 1;
-        editor->ReplaceRange(static_cast<std::int64_t>(start), static_cast<std::int64_t>(end), edit.text);
+        if (!tessaly::RewriteDataLines(editor->SourceText(), open.window.Assist()->Map(), place.offset, bytes, edit,
+                                       error))
+            std::abort();
+        editor->ReplaceRange(static_cast<std::int64_t>(edit.begin), static_cast<std::int64_t>(edit.end), edit.text);
         QCoreApplication::processEvents();
     }
 }

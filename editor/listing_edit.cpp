@@ -1,91 +1,100 @@
 #include "editor/listing_edit.h"
 
-#include <cstdio>
+#include <algorithm>
 
 #include "io/hex_digits.h"
-#include "rkp/listing_columns.h"
 #include "io/text_format.h"
+#include "rkp/listing_columns.h"
 
 namespace tessaly {
 namespace {
 
-constexpr std::size_t kOffsetDigits = kDecimalOffsetColumn.width;
 constexpr std::string_view kDataMark = "DATA]";
 
-// The line's offset column, or false when it is not eight decimal digits.
-bool LineOffset(std::string_view line, std::uint64_t& offset) {
-    if (line.size() < kOffsetDigits) return false;
-    offset = 0;
-    for (std::size_t i = 0; i < kOffsetDigits; ++i) {
-        const char c = line[i];
-        if (c < '0' || c > '9') return false;
-        offset = offset * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return true;
-}
-
-// Where the hex digits of a data line begin and how many bytes it holds:
-// the digits after the first "&H", up to the blanks at the end.
+// Where the hex digits of a data line begin and how many bytes they make: the
+// digits after the first "&H", up to the blanks at the end. Only a line whose
+// digits are all the bytes compile reads from it can be rewritten digit by digit.
 bool DataDigits(std::string_view line, std::size_t& first, std::uint64_t& count) {
     if (line.size() < kKindColumn.at + kDataMark.size() || ListingField(line, kKindColumn) != kDataMark) return false;
     const std::size_t amp = line.find("&H");
     if (amp == std::string_view::npos) return false;
     first = amp + 2;
     std::size_t end = first;
-    while (end < line.size() && line[end] != ' ' && line[end] != '\r') ++end;
-    if ((end - first) % 2 != 0) return false;
+    while (end < line.size() && IsHexDigit(line[end])) ++end;
+    std::size_t rest = end;
+    while (rest < line.size() && line[rest] == ' ') ++rest;
+    if (rest != line.size() || (end - first) % 2 != 0) return false;
     count = (end - first) / 2;
     return true;
 }
 
 }  // namespace
 
-bool RewriteDataLines(std::string_view listing, std::uint64_t offset, ByteView bytes, ListingEdit& edit,
-                      std::string& error) {
+bool RewriteDataLines(std::string_view listing, const SourceMap& map, std::uint64_t offset, ByteView bytes,
+                      ListingEdit& edit, std::string& error) {
     const std::uint64_t end = offset + bytes.size();
-    std::uint64_t next = offset;  // the first byte not yet placed on a line
-    std::size_t lineNumber = 0;
-    std::size_t editBegin = std::string_view::npos;
-    std::size_t editEnd = 0;
-    std::size_t at = 0;
-    while (at < listing.size() && next < end) {
-        std::size_t lineEnd = listing.find('\n', at);
-        lineEnd = lineEnd == std::string_view::npos ? listing.size() : lineEnd + 1;
-        const std::string_view line = listing.substr(at, lineEnd - at);
-        std::uint64_t lineOffset = 0;
-        std::size_t digits = 0;
-        std::uint64_t count = 0;
-        if (LineOffset(line, lineOffset) && lineOffset <= next && DataDigits(line, digits, count) &&
-            lineOffset + count > next) {
-            if (editBegin == std::string_view::npos) {
-                editBegin = at;
-                edit.firstLine = lineNumber;
-                edit.text.clear();
-            } else if (lineOffset != next) {
-                break;  // the previous line does not end where this one begins
+    if (bytes.empty()) {
+        error = "no bytes to write";
+        return false;
+    }
+    std::uint64_t lineOffset = 0;  // where the source map places the line's first byte
+    std::size_t at = 0;            // where the line starts in the listing
+    bool started = false;
+    for (std::size_t line = 0; line < map.lines.size() && lineOffset < end; ++line) {
+        const std::size_t lineEnd = listing.find("\r\n", at);
+        const std::size_t next = lineEnd == std::string_view::npos ? listing.size() : lineEnd + 2;
+        const std::uint64_t count = map.lines[line].bytes;
+        if (lineOffset + count > offset && count > 0) {
+            const std::string_view text =
+                listing.substr(at, (lineEnd == std::string_view::npos ? listing.size() : lineEnd) - at);
+            std::size_t digits = 0;
+            std::uint64_t digitBytes = 0;
+            if (map.lines[line].kind != LineKind::Data || !DataDigits(text, digits, digitBytes) ||
+                digitBytes != count) {
+                error = "the listing holds byte " + HexOffsetText(std::max(offset, lineOffset)) + " on line " +
+                        std::to_string(line + 1) + ", which is " +
+                        (map.lines[line].kind == LineKind::Data ? "no plain run of hex digits" : "no data line");
+                return false;
             }
-            std::string rewritten(line);
-            for (std::uint64_t i = next - lineOffset; i < count && next < end; ++i, ++next) {
-                const std::uint8_t b = bytes[next - offset];
+            if (!started) {
+                started = true;
+                edit.firstLine = line;
+                edit.begin = at;
+                edit.text.clear();
+            }
+            std::string rewritten(listing.substr(at, next - at));
+            for (std::uint64_t i = offset > lineOffset ? offset - lineOffset : 0; i < count && lineOffset + i < end;
+                 ++i) {
+                const std::uint8_t b = bytes[lineOffset + i - offset];
                 rewritten[digits + 2 * i] = HexDigit(b >> 4);
                 rewritten[digits + 2 * i + 1] = HexDigit(b);
             }
             edit.text += rewritten;
-            editEnd = lineNumber + 1;
-        } else if (editBegin != std::string_view::npos) {
-            break;  // a line that holds none of the bytes between two that do
+        } else if (started) {
+            edit.text.append(listing.substr(at, next - at));  // a line without bytes between two that hold some
         }
-        at = lineEnd;
-        ++lineNumber;
+        if (started) {
+            edit.lineCount = line + 1 - edit.firstLine;
+            edit.end = next;
+        }
+        lineOffset += count;
+        at = next;
     }
-    if (next < end || bytes.empty()) {
-        error = bytes.empty()
-                    ? "no bytes to write"
-                    : "the listing holds byte " + HexOffsetText(next) + " on no data line in the order of the file";
+    if (lineOffset < end) {
+        error = "the listing holds byte " + HexOffsetText(std::max(offset, lineOffset)) +
+                " on no line: the listing ends at " + HexOffsetText(lineOffset);
         return false;
     }
-    edit.lineCount = editEnd - edit.firstLine;
     return true;
+}
+
+std::string ApplyListingEdit(std::string_view listing, const ListingEdit& edit) {
+    std::string result;
+    result.reserve(listing.size() - (edit.end - edit.begin) + edit.text.size());
+    result.append(listing.substr(0, edit.begin));
+    result.append(edit.text);
+    result.append(listing.substr(edit.end));
+    return result;
 }
 
 }  // namespace tessaly

@@ -7,24 +7,32 @@
 #include <string>
 #include <string_view>
 
+#include "editor/source_map.h"
 #include "rkp/rkp_format.h"
 
 namespace tessaly {
 
-// Lines first .. first + count - 1 (counted from 0) are to be replaced by
-// text, which holds the same number of lines, each with its CR LF.
+// The text from position begin up to end (the start of line firstLine up to
+// the start of line firstLine + lineCount, lines counted from 0 at CR LF) is
+// to be replaced by text, which holds the same lines with new digits.
 struct ListingEdit {
     std::size_t firstLine = 0;
     std::size_t lineCount = 0;
+    std::size_t begin = 0, end = 0;
     std::string text;
 };
 
-// Finds the data lines, in the form the disassembler writes them, whose
-// offset columns place them over offset .. offset + bytes.size() - 1, and
-// writes the new bytes' hex digits into them; nothing else of a line changes.
-// Fails with an error text when a byte of the range is not on such a line,
-// or the lines do not follow each other without a gap.
-bool RewriteDataLines(std::string_view listing, std::uint64_t offset, ByteView bytes, ListingEdit& edit,
-                      std::string& error);
+// Finds the lines that hold offset .. offset + bytes.size() - 1 where the
+// source map places them (the offset columns printed on the lines are not
+// read, so lines added or removed above do not matter), and writes the new
+// bytes' hex digits into them; nothing else of a line changes, and lines that
+// add no byte (a comment) are kept as they are. Fails with an error text when
+// a byte of the range lies on no data line or past the end, or on a data line
+// whose bytes are not one plain run of hex digit pairs.
+bool RewriteDataLines(std::string_view listing, const SourceMap& map, std::uint64_t offset, ByteView bytes,
+                      ListingEdit& edit, std::string& error);
+
+// The listing with edit applied.
+std::string ApplyListingEdit(std::string_view listing, const ListingEdit& edit);
 
 }  // namespace tessaly

@@ -23,14 +23,10 @@ struct ListingImport {
 };
 
 // Compiles the listing, converts png into the picture's bytes and rewrites the
-// data lines holding them. The edited listing is compiled once more and must
-// give the old game with only the picture's bytes replaced; a listing whose
-// offset columns no longer match its bytes is refused rather than shifting
-// the picture. error holds the reason of a refusal.
+// data lines holding them, found where their bytes compile to. error holds
+// the reason of a refusal: a text that does not compile, a picture the game
+// cannot take, bytes that lie on no plain data line.
 bool ImportIntoListing(std::string_view listing, PictureSlot slot, ByteView png, const std::string& source,
                        ListingImport& result, std::string& error);
-
-// The listing with edit applied (lines counted from 0, CR LF line ends).
-std::string ApplyListingEdit(std::string_view listing, const ListingEdit& edit);
 
 }  // namespace tessaly

@@ -547,18 +547,9 @@ inline std::string CheckPngImport(ByteView png) {
 
     ListingEdit edit;
     const std::string listing = BuildListing(game);
-    if (!RewriteDataLines(listing, import.place.offset, import.pictureBytes, edit, error))
+    if (!RewriteDataLines(listing, BuildSourceMap(listing), import.place.offset, import.pictureBytes, edit, error))
         return "the listing cannot take the picture: " + error;
-    std::string rewritten;
-    std::size_t line = 0, at = 0;
-    while (at < listing.size()) {
-        std::size_t end = listing.find('\n', at);
-        end = end == std::string::npos ? listing.size() : end + 1;
-        if (line == edit.firstLine) rewritten += edit.text;
-        if (line < edit.firstLine || line >= edit.firstLine + edit.lineCount) rewritten.append(listing, at, end - at);
-        at = end;
-        ++line;
-    }
+    const std::string rewritten = ApplyListingEdit(listing, edit);
     const CompileResult before = CompileSource(listing);
     const CompileResult after = CompileSource(rewritten);
     if (!before.success || !after.success) return "the listing does not compile";

@@ -22,7 +22,16 @@
 
 namespace tessaly {
 
-enum class RegionKind : std::uint8_t { Header, Code, GraphicsAndSound, Icon, ScreenImage, DataSegment, EndMark, NoRegion };
+enum class RegionKind : std::uint8_t {
+    Header,
+    Code,
+    GraphicsAndSound,
+    Icon,
+    ScreenImage,
+    DataSegment,
+    EndMark,
+    NoRegion
+};
 
 struct MapRegion {
     RegionKind kind = RegionKind::NoRegion;
@@ -44,8 +53,8 @@ struct DeclaredBlock {
 struct GameMap {
     std::uint64_t fileSize = 0;
     std::uint16_t screenWidth = 0, screenHeight = 0;
-    std::vector<MapRegion> regions;      // the present regions in file order, none of kind NoRegion
-    std::vector<MapRegion> noRegion;     // the stretches no region holds, in file order
+    std::vector<MapRegion> regions;       // the present regions in file order, none of kind NoRegion
+    std::vector<MapRegion> noRegion;      // the stretches no region holds, in file order
     std::vector<DeclaredBlock> declared;  // the blocks in header order, as the pointers say
 };
 

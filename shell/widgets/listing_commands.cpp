@@ -69,18 +69,6 @@ bool ReadWholeFile(const QString& path, Bytes& bytes, QString& error) {
 
 std::string PathText(const QString& path) { return Shown(path).toUtf8().toStdString(); }
 
-// The start of line (counted from 0), lines ending in LF as the listing's
-// rewrite counts them.
-std::int64_t LineStart(std::string_view text, std::size_t line) {
-    std::size_t at = 0;
-    for (std::size_t n = 0; n < line; ++n) {
-        const void* lf = at < text.size() ? std::memchr(text.data() + at, '\n', text.size() - at) : nullptr;
-        if (!lf) return static_cast<std::int64_t>(text.size());
-        at = static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) + 1;
-    }
-    return static_cast<std::int64_t>(at);
-}
-
 // What the message list shows of a difference, after the line's "Li:" tag:
 // the same words as rkptool diff.
 std::string DifferenceText(const ListingDifference& d) {
@@ -223,12 +211,10 @@ void ListingCommands::ImportPictureFile(PictureSlot slot, const QString& path) {
         platform_.showMessageBox(Utf8(error) + QStringLiteral("\nNothing was imported."), kImportTitle);
         return;
     }
-    const std::string_view text = editor_->SourceText();
-    const std::int64_t start = LineStart(text, import.edit.firstLine);
-    const std::int64_t end = LineStart(text.substr(static_cast<std::size_t>(start)), import.edit.lineCount) + start;
+    const ListingEdit& edit = import.edit;
     // An import that changes no byte leaves the text, and its unchanged state, alone.
-    if (text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)) != import.edit.text)
-        editor_->ReplaceRange(start, end, import.edit.text);
+    if (editor_->SourceText().substr(edit.begin, edit.end - edit.begin) != edit.text)
+        editor_->ReplaceRange(static_cast<std::int64_t>(edit.begin), static_cast<std::int64_t>(edit.end), edit.text);
     redrawPreviews_(import.game);
     if (view_ && view_->isVisible() && viewSlot_ == slot) ShowFullSize(slot);
     platform_.showMessageBox(Utf8(import.report), kImportTitle);

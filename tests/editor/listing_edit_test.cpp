@@ -35,14 +35,22 @@ std::vector<std::string> LinesWithBreaks(const std::string& text) {
     return lines;
 }
 
-// The listing with the edit applied, as an editor would.
+// The listing with the edit applied, as an editor would: by position, and
+// the same by its line numbers.
 std::string Apply(const std::string& listing, const ListingEdit& edit) {
     std::vector<std::string> lines = LinesWithBreaks(listing);
-    std::string out;
-    for (std::size_t i = 0; i < edit.firstLine; ++i) out += lines[i];
-    out += edit.text;
-    for (std::size_t i = edit.firstLine + edit.lineCount; i < lines.size(); ++i) out += lines[i];
-    return out;
+    std::string byLines;
+    for (std::size_t i = 0; i < edit.firstLine; ++i) byLines += lines[i];
+    byLines += edit.text;
+    for (std::size_t i = edit.firstLine + edit.lineCount; i < lines.size(); ++i) byLines += lines[i];
+    const std::string applied = ApplyListingEdit(listing, edit);
+    EXPECT_EQ(applied, byLines);
+    return applied;
+}
+
+bool RewriteRange(const std::string& listing, std::uint64_t offset, ByteView bytes, ListingEdit& edit,
+                  std::string& error) {
+    return RewriteDataLines(listing, BuildSourceMap(listing), offset, bytes, edit, error);
 }
 
 // Every replaced line keeps its columns; only hex digits after "&H" differ.
@@ -92,7 +100,7 @@ TEST_P(Rewrite, CompilesToTheGameWithThoseBytesReplaced) {
 
     ListingEdit edit;
     std::string error;
-    const bool ok = RewriteDataLines(listing, offset, bytes, edit, error);
+    const bool ok = RewriteRange(listing, offset, bytes, edit, error);
     if (c.lineCount == 0) {
         EXPECT_FALSE(ok);
         EXPECT_FALSE(error.empty());
@@ -122,25 +130,84 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"NoBytes", [](const test::GameLayout& l) { return l.iconOffset; }, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Rewrite, ALineMissingFromTheListingIsNoGapToBridge) {
-    const Bytes game = SmallGame();
-    std::string listing = BuildListing(game);
-    // Take out the second line of DATA-SEG 1: its bytes are no longer listed.
-    const std::vector<std::string> lines = LinesWithBreaks(listing);
-    std::string cut;
-    std::uint64_t secondLine = 0;
-    for (const std::string& line : lines) {
-        if (line.find("GRAPHICS_AND_SOUND  ADR:0064H") != std::string::npos)
-            secondLine = std::stoull(line.substr(0, 8)) + 32;
-        if (secondLine != 0 && std::stoull(line.substr(0, 8)) == secondLine && line.find("DATA]") != std::string::npos)
-            continue;
-        cut += line;
-    }
-    ASSERT_NE(secondLine, 0u);
+// Edits that leave the offset columns behind the bytes: the lines are found
+// where they compile to, so the new bytes still land on the range asked for.
+struct EditedCase {
+    const char* name;
+    std::function<void(std::string&)> edit;
+    bool accepted;
+    const char* reason;  // part of the refusal
+};
+
+void PrintTo(const EditedCase& c, std::ostream* os) { *os << c.name; }
+
+class RewriteEdited : public ::testing::TestWithParam<EditedCase> {};
+
+TEST_P(RewriteEdited, LandsWhereTheBytesCompileOrRefuses) {
+    const EditedCase& c = GetParam();
+    std::string listing = BuildListing(SmallGame());
+    c.edit(listing);
+    const CompileResult before = CompileSource(listing);
+    ASSERT_TRUE(before.success);
+    // Where data segment 1 now lies: its pointer, as the edited listing compiles.
+    const std::uint64_t segment = ReadSegmentPointers(before.image).entry[kPointerFirstSegment];
+    const Bytes bytes(40, 0xC3);
     ListingEdit edit;
     std::string error;
-    EXPECT_FALSE(RewriteDataLines(cut, secondLine - 2, Bytes(4, 0), edit, error));
-    EXPECT_NE(error.find("on no data line"), std::string::npos) << error;
+    const bool ok = RewriteRange(listing, segment + 20, bytes, edit, error);
+    ASSERT_EQ(ok, c.accepted) << error;
+    if (!ok) {
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        return;
+    }
+    Bytes expected = before.image;
+    std::copy(bytes.begin(), bytes.end(), expected.begin() + static_cast<std::ptrdiff_t>(segment + 20));
+    const CompileResult after = CompileSource(Apply(listing, edit));
+    ASSERT_TRUE(after.success);
+    test::ExpectSameBytes(expected, after.image);
+}
+
+void InsertBefore(std::string& listing, std::string_view part, std::string_view line) {
+    const std::size_t at = listing.rfind("\r\n", listing.find(part)) + 2;
+    listing.insert(at, line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, RewriteEdited,
+    ::testing::Values(EditedCase{"CodeLinesAddedAbove",
+                                 [](std::string& l) {
+                                     InsertBefore(l, "=0001]", "                          NOP\r\nNOP\r\n");
+                                 },
+                                 true, ""},
+                      EditedCase{"ADataLineRemovedAbove",
+                                 [](std::string& l) {
+                                     const std::size_t at =
+                                         l.rfind("\r\n", l.find("GRAPHICS_AND_SOUND  ADR:004CH")) + 2;
+                                     l.erase(at, l.find("\r\n", at) + 2 - at);
+                                 },
+                                 true, ""},
+                      EditedCase{"ACommentBetweenTheDataLines",
+                                 [](std::string& l) {
+                                     const std::size_t second = l.find("\r\n", l.find("ADR:0064H")) + 2;
+                                     l.insert(second, "* the second line of segment 1 follows\r\n");
+                                 },
+                                 true, ""},
+                      EditedCase{"ADataLineWithMoreThanDigits",
+                                 [](std::string& l) {
+                                     const std::size_t second = l.find("\r\n", l.find("ADR:0064H")) + 2;
+                                     const std::size_t amp = l.find("&H", second);
+                                     l.insert(amp + 2, "4 ");  // compile reads "4 " as two more bytes
+                                 },
+                                 false, "no plain run of hex digits"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Rewrite, BytesOnACodeLineAreRefused) {
+    const test::GameLayout layout = test::PlanLayout(SmallSpec());
+    const std::string listing = BuildListing(SmallGame());
+    ListingEdit edit;
+    std::string error;
+    EXPECT_FALSE(RewriteRange(listing, layout.dataOffset - 2, Bytes(4, 0), edit, error));
+    EXPECT_NE(error.find("no data line"), std::string::npos) << error;
 }
 
 // What the window does on an import: the rewritten listing compiles to the
@@ -182,7 +249,7 @@ TEST(Rewrite, CompiledListingEqualsTheCommandLineImport) {
         ASSERT_TRUE(ImportPicture(demo, slot, *file, import, error)) << error;
         ASSERT_GT(import.report.changed, 0u);
         ListingEdit edit;
-        ASSERT_TRUE(RewriteDataLines(listing, import.place.offset, import.pictureBytes, edit, error)) << error;
+        ASSERT_TRUE(RewriteRange(listing, import.place.offset, import.pictureBytes, edit, error)) << error;
         listing = Apply(listing, edit);
     }
     const CompileResult compiled = CompileSource(listing);

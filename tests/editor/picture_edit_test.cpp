@@ -91,9 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ImportCase{"Icon", Before::Nothing, 0, false, true, ""},
                       ImportCase{"Screen5", Before::Nothing, 5, false, true, ""},
                       ImportCase{"SamePictureChangesNoLine", Before::Nothing, 1, true, true, ""},
-                      ImportCase{"CodeLineAddedAboveIsRefused", Before::CodeLineAdded, 1, false, false,
-                                 "offset columns"},
-                      // Shorter code leaves the data where the header puts it: the columns still hold.
+                      // The lines are found where their bytes compile, whatever their offset columns say.
+                      ImportCase{"CodeLineAddedAboveStillLands", Before::CodeLineAdded, 1, false, true, ""},
                       ImportCase{"CodeLineRemovedAboveStillLands", Before::CodeLineRemoved, 0, false, true, ""}),
     [](const ::testing::TestParamInfo<ImportCase>& info) { return std::string(info.param.name); });
 

@@ -34,7 +34,7 @@ GameSpec Mapped() {
 struct MapCase {
     std::string name;
     std::function<Bytes()> game;
-    std::vector<std::string> regions;    // "name offset+length", in file order
+    std::vector<std::string> regions;   // "name offset+length", in file order
     std::vector<std::string> noRegion;  // "offset+length"
 };
 
@@ -55,8 +55,8 @@ TEST_P(Map, CutsEveryRegionToTheFileAndToItsNeighbours) {
     EXPECT_EQ(noRegion, GetParam().noRegion);
 }
 
-constexpr std::uint32_t kMappedIcon = 0xAA, kMappedSegment1 = kMappedIcon + kIconSize, kMappedSegment3 = kMappedSegment1 + 90,
-                        kMappedRock = kMappedSegment3 + 5;
+constexpr std::uint32_t kMappedIcon = 0xAA, kMappedSegment1 = kMappedIcon + kIconSize,
+                        kMappedSegment3 = kMappedSegment1 + 90, kMappedRock = kMappedSegment3 + 5;
 
 INSTANTIATE_TEST_SUITE_P(
     Games, Map,
@@ -174,9 +174,9 @@ TEST(Map, TheDeclaredBlocksKeepWhatThePointersSay) {
     std::vector<std::string> blocks;
     for (const DeclaredBlock& b : map.declared)
         blocks.push_back(RegionName(b.kind, b.number) + " " + std::to_string(b.from) + "-" + std::to_string(b.to));
-    EXPECT_EQ(blocks, (std::vector<std::string>{"header 0-160", "code 160-166", "graphics and sound 166-170",
-                                                "icon 170-7370", "data segment 1 7370-7390", "data segment 3 7390-7465",
-                                                "end mark 7465-7469"}));
+    EXPECT_EQ(blocks,
+              (std::vector<std::string>{"header 0-160", "code 160-166", "graphics and sound 166-170", "icon 170-7370",
+                                        "data segment 1 7370-7390", "data segment 3 7390-7465", "end mark 7465-7469"}));
 }
 
 }  // namespace
