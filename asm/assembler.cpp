@@ -14,6 +14,7 @@
 #include "io/hex_digits.h"
 #include "isa/opcode_table.h"
 #include "io/code_page.h"
+#include "io/text_lines.h"
 
 namespace tessaly {
 namespace {
@@ -324,14 +325,11 @@ std::string InvalidInstructionMessage(int lineNumber, std::string_view mnemonic,
 CompileResult CompileSource(std::string_view sourceText) {
     SourceCompile compile;
     StartCompile(compile, sourceText.size());
-    // Lines end at CR LF; a text ending in CR LF has an empty last line. They
-    // are taken one at a time, so the source is neither copied nor indexed.
-    for (std::size_t start = 0; start <= sourceText.size() && !compile.tooLong;) {
-        std::size_t end = sourceText.find("\r\n", start);
-        if (end == std::string_view::npos) end = sourceText.size();
-        CompileSourceLine(compile, sourceText.substr(start, end - start));
-        start = end + 2;
-    }
+    // The lines are taken one at a time, so the source is neither copied nor indexed.
+    ForEachLine(sourceText, [&compile](std::string_view line, std::size_t) {
+        CompileSourceLine(compile, line);
+        return !compile.tooLong;
+    });
     return FinishCompile(compile);
 }
 

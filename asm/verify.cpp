@@ -8,6 +8,7 @@
 #include "io/code_page.h"
 #include "rkp/listing.h"
 #include "io/text_format.h"
+#include "io/text_lines.h"
 
 namespace tessaly {
 namespace {
@@ -22,10 +23,11 @@ VerifyReport VerifyGame(ByteView file) {
     SourceCompile compile;
     StartCompile(compile, 2 * file.size());  // reserves about the file's size for the image
     StreamListing(file, [&](std::string_view piece) {
+        // Each piece holds whole lines, each with its CR LF.
         for (std::size_t start = 0; start < piece.size() && !compile.tooLong;) {
-            std::size_t end = piece.find("\r\n", start);
-            CompileSourceLine(compile, piece.substr(start, end - start));
-            start = end + 2;
+            const LineSpan line = LineFrom(piece, start);
+            CompileSourceLine(compile, piece.substr(line.begin, line.end - line.begin));
+            start = line.next;
         }
         return !compile.tooLong;
     });

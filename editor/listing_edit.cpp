@@ -4,6 +4,7 @@
 
 #include "io/hex_digits.h"
 #include "io/text_format.h"
+#include "io/text_lines.h"
 #include "rkp/listing_columns.h"
 
 namespace tessaly {
@@ -41,12 +42,11 @@ bool RewriteDataLines(std::string_view listing, const SourceMap& map, std::uint6
     std::size_t at = 0;            // where the line starts in the listing
     bool started = false;
     for (std::size_t line = 0; line < map.lines.size() && lineOffset < end; ++line) {
-        const std::size_t lineEnd = listing.find("\r\n", at);
-        const std::size_t next = lineEnd == std::string_view::npos ? listing.size() : lineEnd + 2;
+        const LineSpan span = LineFrom(listing, at);
+        const std::size_t next = span.Last() ? listing.size() : span.next;
         const std::uint64_t count = map.lines[line].bytes;
         if (lineOffset + count > offset && count > 0) {
-            const std::string_view text =
-                listing.substr(at, (lineEnd == std::string_view::npos ? listing.size() : lineEnd) - at);
+            const std::string_view text = listing.substr(span.begin, span.end - span.begin);
             std::size_t digits = 0;
             std::uint64_t digitBytes = 0;
             if (map.lines[line].kind != LineKind::Data || !DataDigits(text, digits, digitBytes) ||

@@ -93,19 +93,6 @@ LineFacts ReadLineFacts(std::string_view line) {
     return f;
 }
 
-std::vector<std::string_view> SplitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    for (std::size_t start = 0;;) {
-        std::size_t end = text.find("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.push_back(text.substr(start));
-            return lines;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-}
-
 SourceMap BuildSourceMap(std::string_view text) {
     SourceMap map;
     ReplaceLines(map, 0, 0, SplitLines(text));
@@ -218,18 +205,14 @@ std::size_t BranchCountTo(const SourceMap& map, std::size_t line) { return Branc
 
 std::vector<std::string> ListedLines(std::string_view text, const std::vector<std::size_t>& lines) {
     std::vector<std::string> entries;
-    std::size_t index = 0, start = 0;
+    std::size_t index = 0;
+    LineSpan line = LineFrom(text, 0);
     for (std::size_t wanted : lines) {
-        while (index < wanted) {
-            std::size_t end = text.find("\r\n", start);
-            if (end == std::string_view::npos) return entries;
-            start = end + 2;
-            ++index;
+        for (; index < wanted; ++index) {
+            if (line.Last()) return entries;
+            line = LineFrom(text, line.next);
         }
-        std::size_t end = text.find("\r\n", start);
-        std::string_view line =
-            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        entries.push_back(TaggedMessage(static_cast<int>(wanted + 1), line));
+        entries.push_back(TaggedMessage(static_cast<int>(wanted + 1), text.substr(line.begin, line.end - line.begin)));
     }
     return entries;
 }
@@ -291,16 +274,12 @@ GoToResult ParseGoTo(std::string_view query, const SourceMap& map) {
 
 std::vector<std::uint8_t> HeaderBytes(std::string_view text, const SourceMap& map) {
     CompileState state;
-    std::size_t index = 0;
-    for (std::size_t start = 0; index < map.lines.size() && state.WritePosition <= kHeaderSize; ++index) {
-        std::size_t end = text.find("\r\n", start);
-        std::string_view line =
-            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    ForEachLine(text, [&](std::string_view line, std::size_t index) {
+        if (index >= map.lines.size() || state.WritePosition > kHeaderSize) return false;
+        if (map.lines[index].kind == LineKind::Word) return false;
         if (map.lines[index].kind == LineKind::Data) AssembleDataLine(state, line, static_cast<int>(index + 1));
-        else if (map.lines[index].kind == LineKind::Word) break;
-        if (end == std::string_view::npos) break;
-        start = end + 2;
-    }
+        return true;
+    });
     std::vector<std::uint8_t> header(state.OutputImage.begin(),
                                      state.OutputImage.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(
                                                                      state.OutputImage.size(), kHeaderSize)));
@@ -329,7 +308,8 @@ std::vector<Region> ListRegions(std::string_view text, const SourceMap& map) {
     const GameMap game = ListingMap(text, map);
     std::vector<MapRegion> all = game.regions;
     all.insert(all.end(), game.noRegion.begin(), game.noRegion.end());
-    std::stable_sort(all.begin(), all.end(), [](const MapRegion& a, const MapRegion& b) { return a.offset < b.offset; });
+    std::stable_sort(all.begin(), all.end(),
+                     [](const MapRegion& a, const MapRegion& b) { return a.offset < b.offset; });
     std::vector<Region> regions;
     std::size_t line = 0;
     std::uint64_t lineOffset = 0;  // where `line` begins

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "io/text_lines.h"
 #include "rkp/game_map.h"
 
 namespace tessaly {
@@ -118,8 +119,5 @@ std::vector<Region> ListRegions(std::string_view text, const SourceMap& map);
 // byte (a comment, a faulty instruction) belongs to the region it stands in.
 std::optional<std::size_t> RegionOfLine(const std::vector<Region>& regions, const SourceMap& map, std::size_t line);
 std::optional<std::size_t> RegionAtOffset(const std::vector<Region>& regions, std::uint64_t offset);
-
-// The lines of a text split at CR LF, as views into it.
-std::vector<std::string_view> SplitLines(std::string_view text);
 
 }  // namespace tessaly
