@@ -7,7 +7,6 @@
 //   make_gnu_as_source OUTPUT.s
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -75,23 +74,15 @@ void Instruction(std::string& out, Random& r, int at) {
     return Line(out, "\tnop");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT.s\n", kProgram);
-        return 2;
-    }
-    tessaly::output::OutputFile file;
-    if (!tessaly::output::Open(file, argv[1]))
-        return tessaly::output::Fail(kProgram, argv[1], errno ? std::strerror(errno) : "cannot create the file");
-
+// The whole source, handed to write a megabyte at a time.
+bool WriteSource(const tessaly::WritePiece& write) {
     Random r{0x2545F4914F6CDD1Dull};
     std::string out;
     out.reserve(1 << 20);
     auto flush = [&] {
-        tessaly::output::Write(file, out);
+        const bool ok = write(tessaly::ByteView(reinterpret_cast<const std::uint8_t*>(out.data()), out.size()));
         out.clear();
+        return ok;
     };
 
     out += "\t.text\n";
@@ -99,7 +90,7 @@ int main(int argc, char** argv) {
         if (i % kFunctionLength == 0) Line(out, "\t.globl\tf%d\nf%d:", i / kFunctionLength, i / kFunctionLength);
         if (i % kLabelEvery == 0) Line(out, ".L%d:", i / kLabelEvery);
         Instruction(out, r, i);
-        if (out.size() > (1 << 20) - 256) flush();
+        if (out.size() > (1 << 20) - 256 && !flush()) return false;
     }
     out += "\tret\n\n\t.section\t.rodata\n\t.globl\tblob\nblob:\n";
     static const char kHex[] = "0123456789abcdef";
@@ -116,8 +107,20 @@ int main(int argc, char** argv) {
             }
         }
         out.push_back('\n');
-        if (out.size() > (1 << 20) - 256) flush();
+        if (out.size() > (1 << 20) - 256 && !flush()) return false;
     }
-    flush();
-    return tessaly::output::Finish(kProgram, file);
+    return flush();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT.s\n", kProgram);
+        return 2;
+    }
+    std::string error;
+    const bool written = tessaly::WriteFileAtomicallyInPieces(
+        argv[1], [](const tessaly::WritePiece& write) { return WriteSource(write); }, &error);
+    return written ? 0 : tessaly::output::Fail(kProgram, argv[1], error);
 }

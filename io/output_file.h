@@ -1,14 +1,14 @@
 // Writing a generator's output: the whole file or a clear message and a
-// non-zero exit, never a silently short file.
+// non-zero exit, never a silently short file. It goes through the one atomic
+// writer, so that a generator that fails leaves no half-written file behind.
 #pragma once
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <exception>
-#include <fstream>
 #include <string>
 #include <string_view>
+
+#include "io/file_io.h"
 
 namespace tessaly::output {
 
@@ -19,39 +19,12 @@ inline int Fail(std::string_view program, const std::string& path, const std::st
     return 1;
 }
 
-// Streams text or bytes into a file and reports any failure at the end.
-struct OutputFile {
-    std::string path;
-    std::ofstream stream;
-};
-
-inline bool Open(OutputFile& f, const std::string& path) {
-    f.path = path;
-    errno = 0;
-    f.stream.open(path, std::ios::binary | std::ios::trunc);
-    return f.stream.is_open();
-}
-
-inline void Write(OutputFile& f, std::string_view data) {
-    f.stream.write(data.data(), static_cast<std::streamsize>(data.size()));
-}
-
-// Closes the file; returns 0, or the exit code after printing why it failed.
-inline int Finish(std::string_view program, OutputFile& f) {
-    f.stream.flush();
-    const bool ok = static_cast<bool>(f.stream);
-    const int err = errno;
-    f.stream.close();
-    if (!ok || f.stream.fail()) return Fail(program, f.path, err ? std::strerror(err) : "write failed");
-    return 0;
-}
-
+// Writes bytes (any contiguous container of bytes or chars) as the file at path.
 template <typename Container>
 int WriteWhole(std::string_view program, const std::string& path, const Container& bytes) {
-    OutputFile f;
-    if (!Open(f, path)) return Fail(program, path, errno ? std::strerror(errno) : "cannot create the file");
-    Write(f, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    return Finish(program, f);
+    std::string error;
+    const ByteView view(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    return WriteFileAtomically(path, view, &error) ? 0 : Fail(program, path, error);
 }
 
 // The whole main() of a generator that writes one file named on its command
