@@ -142,7 +142,7 @@ std::string LineTextAt(std::string_view text, std::size_t index) {
     return blank == std::string::npos ? std::string{} : listed[0].substr(blank + 1);
 }
 
-std::string HeaderFacts(std::string_view text, const SourceMap& map, std::uint64_t offset, std::string_view lineText) {
+std::string HeaderFacts(const ListingContext& c, std::uint64_t offset, std::string_view lineText) {
     const std::vector<std::uint8_t> bytes = DataBytes(lineText);
     // The field the line's first byte lies in.
     const HeaderField* meaning = nullptr;
@@ -160,7 +160,7 @@ std::string HeaderFacts(std::string_view text, const SourceMap& map, std::uint64
         out += Format("Value: %llu (%sh)\n", static_cast<unsigned long long>(v),
                       Hex(v, static_cast<int>(2 * bytes.size())).c_str());
         if (meaning && meaning->holdsFileOffset && v != 0) {
-            const std::optional<MapRegion> r = RegionAt(ListingMap(text, map), v);
+            const std::optional<MapRegion> r = RegionAt(c.game, v);
             out += r ? "Points into: " + RegionName(*r) + "\n" : std::string("Points past the end of the file\n");
         }
     } else if (!bytes.empty()) {
@@ -171,12 +171,12 @@ std::string HeaderFacts(std::string_view text, const SourceMap& map, std::uint64
     return out;
 }
 
-std::string DataFacts(std::string_view text, const SourceMap& map, std::size_t line, std::string_view lineText) {
-    const std::uint64_t offset = LineOffset(map, line);
-    if (offset < kHeaderSize && map.lines[line].bytes > 0) return HeaderFacts(text, map, offset, lineText);
+std::string DataFacts(const ListingContext& c, std::size_t line, std::string_view lineText) {
+    const std::uint64_t offset = c.offsets[line];
+    if (offset < kHeaderSize && c.map->lines[line].bytes > 0) return HeaderFacts(c, offset, lineText);
     std::string out = Format("File offset %llu (0x%06llX)\n", static_cast<unsigned long long>(offset),
                              static_cast<unsigned long long>(offset));
-    const GameMap game = ListingMap(text, map);
+    const GameMap& game = c.game;
     const std::optional<MapRegion> region = RegionAt(game, offset);
     if (!region) return out + "Past the end of the file\n";
     const MapRegion& r = *region;
@@ -206,7 +206,8 @@ std::string DataFacts(std::string_view text, const SourceMap& map, std::size_t l
     return out;
 }
 
-std::string BranchFacts(std::string_view text, const SourceMap& map, std::size_t line) {
+std::string BranchFacts(const ListingContext& c, std::size_t line) {
+    const SourceMap& map = *c.map;
     const LineFacts& f = map.lines[line];
     const std::string name = LabelKeyName(f.reference);
     const auto target = FollowBranch(map, line);
@@ -214,13 +215,13 @@ std::string BranchFacts(std::string_view text, const SourceMap& map, std::size_t
         return RefersToUndefinedLabel(map, line) ? "Branch to label " + name + ": no line defines it\n"
                                                  : "Branch to word address " + name + ": no instruction word there\n";
     }
-    const std::int64_t own = WordAddressAt(LineOffset(map, line));
-    const std::int64_t to = WordAddressAt(LineOffset(map, *target));
+    const std::int64_t own = WordAddressAt(c.offsets[line]);
+    const std::int64_t to = WordAddressAt(c.offsets[*target]);
     std::string out = Format("Branch target: word address %04llX", static_cast<unsigned long long>(to & 0xFFFF));
     if (map.lines[*target].definition != 0) out += ", label L:" + LabelKeyName(map.lines[*target].definition);
     out += Format(", line %llu, offset %+lld words\n", static_cast<unsigned long long>(*target + 1),
                   static_cast<long long>(to - own));
-    out += "  " + LineTextAt(text, *target) + "\n";
+    out += "  " + LineTextAt(c.text, *target) + "\n";
     return out;
 }
 
@@ -251,35 +252,56 @@ std::string WordFacts(std::uint16_t word) {
     return out;
 }
 
+ListingContext MakeListingContext(std::string_view text, const SourceMap& map) {
+    ListingContext c{text, &map, ListingMap(text, map), {}};
+    c.offsets.reserve(map.lines.size() + 1);
+    std::uint64_t offset = 0;
+    for (const LineFacts& f : map.lines) {
+        c.offsets.push_back(offset);
+        offset += f.bytes;
+    }
+    c.offsets.push_back(offset);
+    return c;
+}
+
 std::string HelpText(std::string_view text, const SourceMap& map, std::size_t line, std::string_view lineText,
                      bool withProblem) {
+    return HelpText(MakeListingContext(text, map), line, lineText, withProblem);
+}
+
+std::string HoverFacts(std::string_view text, const SourceMap& map, std::size_t line, std::string_view lineText) {
+    return HoverFacts(MakeListingContext(text, map), line, lineText);
+}
+
+std::string HelpText(const ListingContext& c, std::size_t line, std::string_view lineText, bool withProblem) {
+    const SourceMap& map = *c.map;
     std::string help;
     const int number = static_cast<int>(line + 1);
     if (const std::optional<LineProblem> problem = CheckLine(lineText); problem && withProblem)
         help += TaggedMessage(number, problem->message) + "\n";
     if (RefersToUndefinedLabel(map, line))
         help += TaggedMessage(number, "Label:" + LabelKeyName(map.lines[line].reference) + " NICHT DEFINIERT!") + "\n";
-    return help + HoverFacts(text, map, line, lineText);
+    return help + HoverFacts(c, line, lineText);
 }
 
-std::string HoverFacts(std::string_view text, const SourceMap& map, std::size_t line, std::string_view lineText) {
+std::string HoverFacts(const ListingContext& c, std::size_t line, std::string_view lineText) {
+    const SourceMap& map = *c.map;
     if (line >= map.lines.size()) return {};
     const LineFacts& f = map.lines[line];
     std::string out;
     switch (f.kind) {
-        case LineKind::Data: return DataFacts(text, map, line, lineText);
+        case LineKind::Data: return DataFacts(c, line, lineText);
         case LineKind::Invalid:
             if (auto problem = CheckLine(lineText)) out = problem->message + "\n";
             break;
         case LineKind::Word: {
             out = Format("Word address %04llX\n",
-                         static_cast<unsigned long long>(WordAddressAt(LineOffset(map, line)) & 0xFFFF));
+                         static_cast<unsigned long long>(WordAddressAt(c.offsets[line]) & 0xFFFF));
             std::uint16_t word = f.word;
             if (f.reference != 0) {
                 // The offset field as compile fills it in.
                 if (auto target = FollowBranch(map, line)) {
-                    const std::int64_t distance =
-                        WordAddressAt(LineOffset(map, *target)) - WordAddressAt(LineOffset(map, line));
+                    const std::int64_t distance = WordAddressAt(c.offsets[*target]) - WordAddressAt(c.offsets[line]);
                     const std::uint16_t x = static_cast<std::uint16_t>(distance & 0xFFFF);
                     const std::uint8_t h = static_cast<std::uint8_t>(word >> 8);
                     word = h == 0x00 || h == 0x10 ? static_cast<std::uint16_t>((h << 8 & 0xF000) | (x & 0x0FFF))
@@ -295,7 +317,7 @@ std::string HoverFacts(std::string_view text, const SourceMap& map, std::size_t 
                     UpperCp1252(listed) != Hex(word, 4))
                     out += "The listing shows word " + std::string(listed) + "; compile writes " + Hex(word, 4) + "\n";
             }
-            if (f.reference != 0) out += BranchFacts(text, map, line);
+            if (f.reference != 0) out += BranchFacts(c, line);
             break;
         }
         case LineKind::Other: break;

@@ -7,19 +7,33 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "editor/source_map.h"
 
 namespace tessaly {
 
+// What the help of any line needs to know of the whole text, worked out once
+// for a text as it stands: the map of the game it compiles to and each
+// line's file offset. Valid while text and map are.
+struct ListingContext {
+    std::string_view text;
+    const SourceMap* map = nullptr;
+    GameMap game;
+    std::vector<std::uint64_t> offsets;  // one per line, and the file's length after the last
+};
+ListingContext MakeListingContext(std::string_view text, const SourceMap& map);
+
 // The facts about line `line` (0-based) of text, whose text is lineText.
 // Offsets, word addresses and regions are those compile gives the text as it
 // stands. Lines separated by "\n"; empty when there is nothing to say.
+std::string HoverFacts(const ListingContext& context, std::size_t line, std::string_view lineText);
 std::string HoverFacts(std::string_view text, const SourceMap& map, std::size_t line, std::string_view lineText);
 
 // The help text of a line as F1 and hovering show it: the line's own fault
 // as compile lists it (when withProblem: the pointer is on the faulty span,
 // or the help was asked for by key), a label no line defines, then the facts.
+std::string HelpText(const ListingContext& context, std::size_t line, std::string_view lineText, bool withProblem);
 std::string HelpText(std::string_view text, const SourceMap& map, std::size_t line, std::string_view lineText,
                      bool withProblem);
 

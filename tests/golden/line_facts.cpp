@@ -37,12 +37,13 @@ int main(int argc, char** argv) {
     const SourceMap map = BuildSourceMap(text);
     const std::vector<Region> regions = ListRegions(text, map);
     const std::vector<std::string_view> lines = SplitLines(text);
+    const ListingContext context = MakeListingContext(text, map);
     std::string out;
     for (std::size_t line = 0; line < lines.size(); ++line) {
         const std::optional<std::size_t> region = RegionOfLine(regions, map, line);
-        out += Format("Li:%06zu offset %06llXh, %s\n", line + 1, static_cast<unsigned long long>(LineOffset(map, line)),
+        out += Format("Li:%06zu offset %06llXh, %s\n", line + 1, static_cast<unsigned long long>(context.offsets[line]),
                       region ? regions[*region].name.c_str() : "no region");
-        const std::string help = HelpText(text, map, line, lines[line], true);
+        const std::string help = HelpText(context, line, lines[line], true);
         for (std::size_t at = 0; at < help.size();) {
             std::size_t end = help.find('\n', at);
             if (end == std::string::npos) end = help.size();
