@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "rkp/rkp_format.h"
+#include "io/bytes.h"
 
 namespace tessaly {
 

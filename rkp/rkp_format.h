@@ -8,10 +8,9 @@
 #include <string_view>
 #include <vector>
 
-namespace tessaly {
+#include "io/bytes.h"
 
-using Bytes = std::vector<std::uint8_t>;
-using ByteView = std::span<const std::uint8_t>;
+namespace tessaly {
 
 inline constexpr std::uint32_t kHeaderSize = 160;
 inline constexpr std::uint32_t kIconSize = 60 * 60 * 2;
