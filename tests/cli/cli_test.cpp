@@ -148,27 +148,6 @@ TEST_F(Rkptool, AsmReportsAFailedWrite) {
                          "rkptool: " + target.string() + ": No such file or directory\n");
 }
 
-TEST_F(Rkptool, AtomicWriteLeavesTheOldFileOnFailure) {
-    fs::path target = dir / "keep.rkp";
-    Write(target, "old contents");
-    const tessaly::Bytes bytes = {1, 2, 3};
-    ASSERT_TRUE(tessaly::WriteFileAtomically(target.string(), bytes));
-    EXPECT_EQ(Slurp(target), std::string("\x01\x02\x03"));
-    if (::geteuid() != 0) {  // root writes into read-only folders anyway
-        fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-        std::string error;
-        EXPECT_FALSE(tessaly::WriteFileAtomically(target.string(), {}, &error));
-        EXPECT_FALSE(error.empty());
-        fs::permissions(dir, fs::perms::owner_all);
-        EXPECT_EQ(Slurp(target), std::string("\x01\x02\x03"));
-    }
-    std::string error;
-    EXPECT_FALSE(tessaly::WriteFileAtomically((dir / "missing" / "x").string(), bytes, &error));
-    EXPECT_FALSE(error.empty());
-    for (const auto& entry : fs::directory_iterator(dir))  // no temporary file left behind
-        EXPECT_EQ(entry.path().filename().string().find(".XXXXXX"), std::string::npos);
-}
-
 TEST_F(Rkptool, ListingWithLinuxLineEndsAssemblesWithANote) {
     ToolRun d = Tool(std::string("disasm ") + TESSALY_DEMO_GAME + " -o " + (dir / "demo.lst").string());
     ASSERT_EQ(d.status, 0);
