@@ -241,9 +241,20 @@ std::vector<string> GeneratedLines(std::size_t count) {
     return lines;
 }
 
+// The literal rule scans whole candidate blocks: most of this test's time is
+// its own model, not the code under test. The sanitizer pass, where every
+// case runs many times slower, checks the first tenth of the same lines; the
+// normal build checks them all. A fault that only this test once caught is
+// pinned by its own row in the assembler's line table.
+#ifdef TESSALY_SANITIZED_TESTS
+constexpr std::size_t kGeneratedLineCount = 3000;
+#else
+constexpr std::size_t kGeneratedLineCount = 30000;
+#endif
+
 TEST(AssemblerReference, FastLookupAgreesWithLiteralRuleOnGeneratedLines) {
     int line = 0;
-    for (const string& text : GeneratedLines(30000)) {
+    for (const string& text : GeneratedLines(kGeneratedLineCount)) {
         ++line;
         ASSERT_EQ(Real(text, line), Literal(text, line)) << "line: '" << text << "'";
     }
