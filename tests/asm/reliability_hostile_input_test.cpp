@@ -180,9 +180,11 @@ TEST(CompileHostile, BinaryGarbageGivesMessagesNotACrash) {
 
 class TenMegabyteLine : public ::testing::TestWithParam<NamedLine> {};
 
-// One line of 10 MB between header and end mark: no crash, no hang, and a
-// result that agrees with its messages.
-TEST_P(TenMegabyteLine, CompilesInLinearTime) {
+// One line of 10 MB between header and end mark: no crash, and a result
+// that agrees with its messages. Nothing here is timed; a scan that turns
+// quadratic on such a line runs into the per-case timeout that
+// tests/CMakeLists.txt gives every case.
+TEST_P(TenMegabyteLine, CompilesToAResultThatAgreesWithItsMessages) {
     const std::string text = ListingHeaderLines() + GetParam().make() + "\r\n" + kShortEndLine;
     EXPECT_EQ(tessaly::fuzz::CheckCompile(text), "");
 }
