@@ -55,6 +55,19 @@ QString Show(const QRect& r) {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
+// Every control lies inside the window, whatever its size; only the focus
+// sink lies right of the client area, where it is never seen.
+void ExpectControlsInside(const test::WindowHarness& h) {
+    for (const ExpectedControl& c : kExpectedControls) {
+        if (c.id == 1999) continue;
+        const QRect place = h.control(c.id)->geometry();
+        QVERIFY2(h.window->rect().contains(place), qPrintable(QStringLiteral("%1 at %2 in a window of %3 x %4")
+                                                                  .arg(QString::fromLatin1(c.name), Show(place))
+                                                                  .arg(h.window->width())
+                                                                  .arg(h.window->height())));
+    }
+}
+
 }  // namespace
 
 class WindowStartupTest : public QObject {
@@ -76,10 +89,13 @@ private slots:
             QCOMPARE(h.control(c.id), control);
             QCOMPARE(control->property("id").toInt(), c.id);
             QCOMPARE(control->property("controlName").toString(), QString::fromLatin1(c.name));
-            QVERIFY2(control->geometry() == PixelPlace(c, units),
-                     qPrintable(
-                         QStringLiteral("%1 at %2, not %3")
-                             .arg(QString::fromLatin1(c.name), Show(control->geometry()), Show(PixelPlace(c, units)))));
+            QRect expected = PixelPlace(c, units);
+            // The list's fixed place runs 5 units past the client area
+            // (318 + 62 > 375): it is cut at the bottom edge.
+            if (c.id == 4000) expected.setBottom(h.window->height() - 1);
+            QVERIFY2(control->geometry() == expected,
+                     qPrintable(QStringLiteral("%1 at %2, not %3")
+                                    .arg(QString::fromLatin1(c.name), Show(control->geometry()), Show(expected))));
             QCOMPARE(control->focusPolicy() != Qt::NoFocus, c.tabStop);
             QVERIFY2(control->isVisible(), c.name);
             switch (c.kind) {
@@ -120,6 +136,7 @@ private slots:
         for (QWidget* w : h.window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             if (w->property("id").isValid() && w->isVisible()) ++withId;
         QCOMPARE(withId, int(std::size(kExpectedControls)));
+        ExpectControlsInside(h);
     }
 
     void tabOrderIsCreationOrder() {
@@ -187,12 +204,7 @@ private slots:
             QVERIFY(h.window->size().width() <= client.width && h.window->size().height() <= client.height);
         }
         QVERIFY(h.window->FontPointSize() <= FontPointSizeForScreenWidth(area.width()));
-        // Every control but the editor and the message list lies inside the window.
-        for (const ControlRow& row : ControlTable()) {
-            if (row.id == kFocusSinkId || row.id == kSourceEditorId || row.id == kMessageListId) continue;
-            QVERIFY2(h.window->rect().contains(h.control(row.id)->geometry()) || h.window->FontPointSize() == 6,
-                     row.name.data());
-        }
+        ExpectControlsInside(h);
     }
 
     void resizingGivesTheEditorTheSpace() {
@@ -209,6 +221,7 @@ private slots:
                      listBefore.translated(0, grow.height()).adjusted(0, 0, grow.width(), 0));
             QCOMPARE(h.control(kQuitButtonId)->geometry(), buttonBefore);
             QCOMPARE(h.control(kColumnLabelId)->geometry(), labelBefore);
+            ExpectControlsInside(h);
             h.window->resize(h.window->size() - grow);
             QCoreApplication::processEvents();
         }
@@ -219,8 +232,12 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(h.control(kSourceEditorId)->width(), h.window->width() - rightMargin);
         QCOMPARE(h.window->height() - h.control(kMessageListId)->y(), listBelow);
+        ExpectControlsInside(h);
+        h.window->showNormal();
         h.window->resize(1, 1);  // never below the minimum
+        QCoreApplication::processEvents();
         QCOMPARE(h.window->size(), h.window->minimumSize());
+        ExpectControlsInside(h);
     }
 
     void editorColoursAndMode() {
