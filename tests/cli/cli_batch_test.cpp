@@ -91,6 +91,15 @@ TEST_F(RkptoolBatch, JsonIsOneDocumentWithEveryGameInOrder) {
     EXPECT_EQ(doc["games"][1],
               (nlohmann::json{{"path", missing}, {"ok", false}, {"error", "No such file or directory"}}));
 
+    // The name is read as Windows-1252, not Latin-1: 80h to 9Fh are letters
+    // and signs, the code page's unassigned bytes stay control characters.
+    GameSpec named;
+    named.name = "K\xE4se \x9A\x80\x81";
+    named.code = {0x8000};
+    const std::string namedPath = Write("named.rkp", BuildGame(named));
+    doc = nlohmann::json::parse(Rkptool({"info", "--json", namedPath}).out);
+    EXPECT_EQ(doc["games"][0]["name"], "K\u00E4se \u0161\u20AC\u0081");
+
     ToolResult verify = Rkptool({"verify", "--json", good, damaged});
     EXPECT_EQ(verify.status, 1);
     doc = nlohmann::json::parse(verify.out);
