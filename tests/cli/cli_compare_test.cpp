@@ -50,7 +50,9 @@ protected:
     Bytes oldGame, newGame;
 };
 
-TEST_F(RkptoolCompare, DiffExitStatusSaysSameDifferentOrTrouble) {
+// Trouble (status 2, a file that cannot be read) is in the fault table of
+// every command, tests/cli/cli_batch_test.cpp.
+TEST_F(RkptoolCompare, DiffExitStatusSaysSameOrDifferent) {
     ToolRun same = Tool({"diff", P("old.rkp"), P("old.rkp")});
     EXPECT_EQ(same.status, 0);
     EXPECT_EQ(same.out, "");
@@ -62,9 +64,6 @@ TEST_F(RkptoolCompare, DiffExitStatusSaysSameDifferentOrTrouble) {
         differ.out.find("\nscreen image 1: 1 byte(s) differ; pixels x 2-2, y 0-0\n  0000ABH-0000ABH (1 byte(s))\n"),
         std::string::npos)
         << differ.out;
-    ToolRun missing = Tool({"diff", P("old.rkp"), P("none.rkp")});
-    EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.err, "rkptool: " + P("none.rkp") + ": No such file or directory\n");
 }
 
 TEST_F(RkptoolCompare, DiffOfANonGameComparesBytesWithANote) {

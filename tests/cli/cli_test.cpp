@@ -102,19 +102,6 @@ TEST_F(Rkptool, VerifySaysIdenticalForACleanGame) {
     EXPECT_EQ(v.out, "identical\n");
 }
 
-TEST_F(Rkptool, FileErrorsNameThePath) {
-    Write(dir / "text.rkp", "just text");
-    for (std::string command : {"disasm", "info", "verify"}) {
-        ToolRun missing = Tool({command, P("missing.rkp")});
-        EXPECT_EQ(missing.status, 1);
-        EXPECT_EQ(missing.err, "rkptool: " + (dir / "missing.rkp").string() + ": No such file or directory\n");
-        ToolRun text = Tool({command, P("text.rkp")});
-        EXPECT_EQ(text.status, 1);
-        EXPECT_EQ(text.err, "rkptool: " + (dir / "text.rkp").string() +
-                                ": not a game file (the first five bytes are not 52 4B 00 00 56)\n");
-    }
-}
-
 TEST_F(Rkptool, InfoWarnsAboutDamage) {
     tessaly::test::GameSpec g;
     g.code = {0x8000};
