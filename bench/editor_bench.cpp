@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/run_generator.h"
 #include "editor/hover_facts.h"
 #include "editor/instruction_chart.h"
 #include "editor/line_style.h"
@@ -35,8 +36,8 @@ const BigListing& Big() {
         if (const char* given = std::getenv("TESSALY_BIG_GAME")) path = given;
         else {
             path = "/tmp/tessaly_editor_bench_game.rkp";
-            const std::string command = std::string(TESSALY_MAKE_BIG_GAME) + " " + path + " >/dev/null";
-            if (std::system(command.c_str()) != 0) std::fprintf(stderr, "editor_bench: make_big_game failed\n");
+            if (tessaly::bench::RunGenerator({TESSALY_MAKE_BIG_GAME, path}, true) != 0)
+                std::fprintf(stderr, "editor_bench: make_big_game failed\n");
         }
         Bytes game;
         {

@@ -20,6 +20,7 @@
 #include "shell/widgets/editor_assist.h"
 #include "shell/widgets/main_window.h"
 #include "asm/assembler.h"
+#include "bench/run_generator.h"
 #include "io/file_io.h"
 #include "shell/widgets/source_editor.h"
 #include "shell/window_layout.h"
@@ -34,8 +35,7 @@ const fs::path& BigGame() {
         const fs::path folder = fs::temp_directory_path() / ("tessaly-window-bench-" + std::to_string(::getpid()));
         fs::create_directories(folder);
         const fs::path game = folder / "big.rkp";
-        const std::string command = std::string(TESSALY_MAKE_BIG_GAME) + " " + game.string();
-        if (std::system(command.c_str()) != 0) std::abort();
+        if (tessaly::bench::RunGenerator({TESSALY_MAKE_BIG_GAME, game.string()}) != 0) std::abort();
         QDir::setCurrent(QString::fromStdString(folder.string()));  // the compile writes here
         return game;
     }();

@@ -67,6 +67,9 @@ PixelRect ControlRectForClientSize(const ControlRow& row, DialogBaseUnits units,
     } else if (row.id == kMessageListId) {
         r.y += grownHeight;
         r.width += grownWidth;
+        // Its fixed place runs 5 units past the client area's bottom edge
+        // (318 + 62 > 375): the list ends at that edge instead.
+        r.height = std::max(0, std::min(r.height, clientHeight - r.y));
     }
     return r;
 }

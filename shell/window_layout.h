@@ -91,8 +91,8 @@ int FittingFontPointSize(int preferred, const std::function<DialogBaseUnits(int 
                          int availableWidth, int availableHeight, int frameWidth, int frameHeight);
 
 // The window can be resized: the editor takes every pixel the client area
-// gains or loses, the message list follows the width and the bottom edge,
-// everything else keeps its place and size.
+// gains or loses, the message list follows the width and the bottom edge
+// (and ends there), everything else keeps its place and size.
 PixelRect ControlRectForClientSize(const ControlRow& row, DialogBaseUnits units, int clientWidth, int clientHeight);
 // Keeps the buttons, labels and previews whole and leaves the editor a few lines.
 inline constexpr DialogRect kMinimumClientArea{0, 0, 500, 160};

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "asm/assembler.h"
+#include "asm/operand_index.h"
 #include "isa/command_index.h"
 #include "isa/opcode_table.h"
 #include "io/code_page.h"
+#include "support/table_rows.h"
 
 namespace {
 
@@ -241,13 +243,90 @@ std::vector<string> GeneratedLines(std::size_t count) {
     return lines;
 }
 
+// The literal rule scans whole candidate blocks: most of this test's time is
+// its own model, not the code under test. The sanitizer pass, where every
+// case runs many times slower, checks the first tenth of the same lines; the
+// normal build checks them all. A fault that only this test once caught is
+// pinned by its own row in the assembler's line table.
+#ifdef TESSALY_SANITIZED_TESTS
+constexpr std::size_t kGeneratedLineCount = 3000;
+#else
+constexpr std::size_t kGeneratedLineCount = 30000;
+#endif
+
 TEST(AssemblerReference, FastLookupAgreesWithLiteralRuleOnGeneratedLines) {
     int line = 0;
-    for (const string& text : GeneratedLines(30000)) {
+    for (const string& text : GeneratedLines(kGeneratedLineCount)) {
         ++line;
         ASSERT_EQ(Real(text, line), Literal(text, line)) << "line: '" << text << "'";
     }
 }
+
+// LookUpWordByScan is the rule done entry by entry, kept as the reference of
+// the indexed LookUpWord: for the fields a line gives, both find the same
+// word or both find none.
+void ExpectSameLookUp(const string& line) {
+    const tessaly::CodeLineReading r = tessaly::ReadCodeLine(line);
+    ASSERT_NE(r.match.row, 0) << "no mnemonic in '" << line << "'";
+    ASSERT_FALSE(r.direct) << "'" << line << "' is encoded without a look-up";
+    EXPECT_EQ(tessaly::LookUpWord(r.match.row, r.match.mnemonic, r.fields),
+              tessaly::LookUpWordByScan(r.match.row, r.match.mnemonic, r.fields))
+        << "line '" << line << "', fields '" << r.fields.first << "' and '" << r.fields.second << "'";
+}
+
+// Each block's first and last text and every 50th between: the scan stops at
+// its match, so a text costs as much as its distance from its block's start,
+// and the whole table would take longer than all other tests of this folder.
+TEST(LookUpWordByScan, AgreesWithTheIndexOnLegalTexts) {
+    const auto& t = tessaly::Opcodes();
+    int checked = 0;
+    for (int row = 1; row <= tessaly::kCommandIndexRows; ++row) {
+        const int first = tessaly::CommandIndexStart(row);
+        const int last = std::min(tessaly::CommandIndexStart(row + 1), tessaly::SortedOpcodeCount(t)) - 1;
+        for (int j = first; j <= last; ++j) {
+            if (j != first && j != last && j % 50 != 0) continue;
+            string text(tessaly::SortedOpcodes(t, j).substr(0, tessaly::kSortedTextWidth));
+            if (text.find("LB:") != string::npos) continue;  // branches are encoded, not looked up
+            const string mnemonic = text.substr(0, text.find(' '));
+            if (mnemonic == "NOP" || mnemonic == "RET" || mnemonic == "RETI" || mnemonic == "CALL") continue;
+            while (!text.empty() && text.back() == ' ') text.pop_back();
+            ASSERT_NO_FATAL_FAILURE(ExpectSameLookUp(" " + text));
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 500);
+}
+
+struct LookUpLine {
+    string line;
+    string why;
+};
+
+void PrintTo(const LookUpLine& c, std::ostream* os) { *os << "'" << c.line << "' (" << c.why << ")"; }
+
+class LookUpByScan : public ::testing::TestWithParam<LookUpLine> {};
+
+TEST_P(LookUpByScan, AgreesWithTheIndex) { ExpectSameLookUp(GetParam().line); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LookUpByScan,
+    ::testing::Values(
+        LookUpLine{" ADD r0,r1", "second field runs to the line's end"},
+        LookUpLine{" ADD r0,r1 ", "second field ends in its only blank"},
+        LookUpLine{" add R1,r10 ; comment", "any case, text after the operands"},
+        LookUpLine{" ADD r0,  ", "a comma alone as the second field"},
+        LookUpLine{" ADD r0,", "a comma alone at the line's end"}, LookUpLine{" ADD r0", "no comma: no second field"},
+        LookUpLine{" ADD r0, r1", "blank after the comma"}, LookUpLine{" ADD r0 ,r1", "blank before the comma"},
+        LookUpLine{" ADD r0,r16", "no such register"}, LookUpLine{" ADD ,", "empty first operand"},
+        LookUpLine{" ADD ,,", "two commas"}, LookUpLine{" ADD r0,r1,r2", "three operands"},
+        LookUpLine{" ADD     r0.e,r0.e", "the first entry of the next block"},
+        LookUpLine{" SHLA.e  r0.e,<<00", "a text several words share"},
+        LookUpLine{" xor.e r9.e,r9.e", "a text that is not listed"},
+        LookUpLine{" ST r0,r0,[-1]", "a third field the texts lack"}, LookUpLine{" LD      r0,r0,[-4]", "three fields"},
+        LookUpLine{" MOV r15,%TIMER0", "a named register"}, LookUpLine{" BITC c10_error,#0a", "a flag and a number"},
+        LookUpLine{" ROUND.e r0.e,r0.e0.e", "operands run together"},
+        LookUpLine{" ADDC.e  r14.e,r15.e14.e", "a second field longer than any text's"}),
+    [](const auto& info) { return tessaly::test::RowNameFromText(info.param.why); });
 
 TEST(AssemblerReference, EdgeLinesAgreeWithLiteralRule) {
     const std::vector<string> lines = {"CALL",

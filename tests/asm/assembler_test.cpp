@@ -86,6 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{" CALL    r0", {0xA700}, ""}, LineCase{" MOV     r15,%timer0", {0xB97F}, ""},
         LineCase{" BITC    c10_Error,#0A", {0xACAA}, ""}, LineCase{" LD      r0,r0,[-4]", {0x7400}, ""},
         LineCase{" ADD r0,r1 ; a comment after a blank", {0x8001}, ""},
+        // blanks after a trailing comma: the second field is the comma alone
+        LineCase{" ADD r0,  ", {0xA000}, ""},
         LineCase{"00000160 = 0000A0] =0000]        ADD     r0,r1                  &H8001   ", {0x8001}, ""},
         // not recognised: skipped without a message
         LineCase{" ADD\tr0,r1", {}, ""}, LineCase{"; a comment line", {}, ""}, LineCase{"", {}, ""},

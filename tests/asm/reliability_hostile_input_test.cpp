@@ -13,6 +13,7 @@
 #include "support/game_builder.h"
 #include "support/listing_lines.h"
 #include "rkp/listing.h"
+#include "rkp/listing_columns.h"
 #include "rkp/source_file.h"
 
 namespace {
@@ -39,6 +40,16 @@ Bytes SmallGame() {
     return BuildGame(g);
 }
 
+// A game with code, graphics, an icon and two data segments.
+Bytes TwoSegmentGame() {
+    GameSpec g;
+    g.code = {0x8000, 0x4001, 0x1234};
+    g.graphics = Sequence(6);
+    g.icon = FilledIcon(0x07E0);
+    g.segments = {Sequence(40), Sequence(7)};
+    return BuildGame(g);
+}
+
 std::size_t LineCount(const std::string& text) {
     std::size_t n = 0;
     for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++n;
@@ -58,13 +69,25 @@ void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name << ", " << c.l
 class DamagedGame : public ::testing::TestWithParam<FileCase> {};
 
 // Each file lists every byte it has once, in order, in lines of the fixed
-// layout (the fuzz harness's own check), whatever its pointers say.
+// layout (the fuzz harness's own check), whatever its pointers say: each
+// line's offset column counts the bytes listed before it, never past the end
+// of the file, streamed or whole.
 TEST_P(DamagedGame, ListsWhatIsThereAndNothingElse) {
     const Bytes file = GetParam().make();
     ASSERT_TRUE(tessaly::HasRkpSignature(file));
     EXPECT_EQ(tessaly::fuzz::CheckListing(file), "");
     const std::string listing = tessaly::SourceTextForFile(file);
-    EXPECT_TRUE(StreamedListing(file) == tessaly::BuildListing(file));
+    EXPECT_TRUE(listing == tessaly::BuildListing(file));
+    EXPECT_TRUE(StreamedListing(file) == listing);
+    ASSERT_TRUE(listing.ends_with("\r\n"));
+    std::uint64_t listed = 0;
+    for (const std::string& line : Lines(listing)) {
+        ASSERT_EQ(std::stoull(std::string(tessaly::ListingField(line, tessaly::kDecimalOffsetColumn))), listed) << line;
+        // The bytes run from their column to the three closing blanks.
+        ASSERT_TRUE(line.size() >= tessaly::kBytesAt + 3 && line.ends_with("   ")) << line;
+        listed += (line.size() - tessaly::kBytesAt - 3) / 2;
+    }
+    EXPECT_LE(listed, file.size());
     if (GetParam().lines != 0) {
         EXPECT_EQ(LineCount(listing), GetParam().lines);
     }
@@ -142,7 +165,67 @@ INSTANTIATE_TEST_SUITE_P(
                      return f;
                  },
                  0},
-        FileCase{"GarbageAfterTheSignature", [] { return tessaly::fuzz::WithSignature(Garbage(1 << 20, 7)); }, 0}),
+        FileCase{"GarbageAfterTheSignature", [] { return tessaly::fuzz::WithSignature(Garbage(1 << 20, 7)); }, 0},
+        // The same kinds of damage to a game with two data segments.
+        FileCase{"CutInsideThePointerTable",
+                 [] {
+                     Bytes f = TwoSegmentGame();
+                     f.resize(100);
+                     return f;
+                 },
+                 0},
+        FileCase{"BranchWordCutShort",
+                 [] {
+                     Bytes f = TwoSegmentGame();
+                     f.resize(163);
+                     return f;
+                 },
+                 0},
+        FileCase{"CutEarlyInTheIcon",
+                 [] {
+                     Bytes f = TwoSegmentGame();
+                     f.resize(500);
+                     return f;
+                 },
+                 0},
+        FileCase{"PointersAfterCodeSizePastTheEnd",
+                 [] {
+                     Bytes f = TwoSegmentGame();
+                     for (int k = 2; k <= 22; ++k) SetPointer(f, k, 0xFFFFFFF0u);
+                     return f;
+                 },
+                 0},
+        FileCase{"SegmentsAndIconBackwards",
+                 [] {
+                     Bytes f = TwoSegmentGame();
+                     SetPointer(f, SegmentPointer(1), 170);
+                     SetPointer(f, SegmentPointer(2), 168);
+                     SetPointer(f, tessaly::kPointerIcon, 162);
+                     return f;
+                 },
+                 0},
+        FileCase{"DataOffsetFarPastTheEnd",
+                 [] {
+                     Bytes f = TwoSegmentGame();
+                     SetPointer(f, tessaly::kPointerDataOffset, 40'000'000);
+                     return f;
+                 },
+                 0},
+        FileCase{"OddDataOffsetBeforeTwoSegments",
+                 [] {
+                     Bytes f = TwoSegmentGame();
+                     SetPointer(f, tessaly::kPointerDataOffset, 165);
+                     return f;
+                 },
+                 0},
+        FileCase{"IconEqualsOddDataOffset",
+                 [] {
+                     Bytes f = TwoSegmentGame();
+                     SetPointer(f, tessaly::kPointerDataOffset, 165);
+                     SetPointer(f, tessaly::kPointerIcon, 165);
+                     return f;
+                 },
+                 0}),
     [](const auto& info) { return info.param.name; });
 
 TEST(OpenFile, EmptyFileIsAnEmptyText) {
@@ -180,9 +263,11 @@ TEST(CompileHostile, BinaryGarbageGivesMessagesNotACrash) {
 
 class TenMegabyteLine : public ::testing::TestWithParam<NamedLine> {};
 
-// One line of 10 MB between header and end mark: no crash, no hang, and a
-// result that agrees with its messages.
-TEST_P(TenMegabyteLine, CompilesInLinearTime) {
+// One line of 10 MB between header and end mark: no crash, and a result
+// that agrees with its messages. Nothing here is timed; a scan that turns
+// quadratic on such a line runs into the per-case timeout that
+// tests/CMakeLists.txt gives every case.
+TEST_P(TenMegabyteLine, CompilesToAResultThatAgreesWithItsMessages) {
     const std::string text = ListingHeaderLines() + GetParam().make() + "\r\n" + kShortEndLine;
     EXPECT_EQ(tessaly::fuzz::CheckCompile(text), "");
 }

@@ -3,6 +3,7 @@
 // read, and the same words for the same fault in every command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -91,6 +92,15 @@ TEST_F(RkptoolBatch, JsonIsOneDocumentWithEveryGameInOrder) {
     EXPECT_EQ(doc["games"][1],
               (nlohmann::json{{"path", missing}, {"ok", false}, {"error", "No such file or directory"}}));
 
+    // The name is read as Windows-1252, not Latin-1: 80h to 9Fh are letters
+    // and signs, the code page's unassigned bytes stay control characters.
+    GameSpec named;
+    named.name = "K\xE4se \x9A\x80\x81";
+    named.code = {0x8000};
+    const std::string namedPath = Write("named.rkp", BuildGame(named));
+    doc = nlohmann::json::parse(Rkptool({"info", "--json", namedPath}).out);
+    EXPECT_EQ(doc["games"][0]["name"], "K\u00E4se \u0161\u20AC\u0081");
+
     ToolResult verify = Rkptool({"verify", "--json", good, damaged});
     EXPECT_EQ(verify.status, 1);
     doc = nlohmann::json::parse(verify.out);
@@ -145,36 +155,60 @@ TEST_F(RkptoolBatch, AsmWritesTheGameToStandardOutputForDash) {
     test::ExpectSameBytes(std::string(game.begin(), game.end()), r.out);
 }
 
-// The same fault reads the same in every command that opens a game.
+// The same fault reads the same in every command that opens a file: one
+// line naming the path, and the command's status for trouble.
 struct FaultCase {
     std::string command;
-    std::string file;  // "dir", "text" or "missing"
+    std::string file;  // "dir", "text" (no signature), "short" (the signature cut short) or "missing"
     std::string reason;
+    int status = 1;
 };
 
-void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.command << " " << c.file; }
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.command << " " << c.file << " -> " << c.status; }
 
 class RkptoolFaults : public RkptoolBatch, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(RkptoolFaults, OneLineNamingThePath) {
     const FaultCase& c = GetParam();
-    const std::string path = c.file == "dir" ? dir.string() : c.file == "text" ? text : missing;
+    if (c.file == "short") Write("short.rkp", Bytes{'R', 'K', 0, 0});
+    const std::string path = c.file == "dir"     ? dir.string()
+                             : c.file == "text"  ? text
+                             : c.file == "short" ? (dir / "short.rkp").string()
+                                                 : missing;
     std::vector<std::string> args = {c.command, path};
     if (c.command == "asm") args = {"asm", path, "-o", (dir / "out.rkp").string()};
+    if (c.command == "images") args = {"images", path, "-o", (dir / "pictures").string()};
+    if (c.command == "diff") args = {"diff", good, path};
+    const std::vector<std::string> before = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }();
     ToolResult r = Rkptool(args);
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, "rkptool: " + path + ": " + c.reason + "\n");
+    // Nothing is written for a file that could not be read.
+    std::vector<std::string> after;
+    for (const auto& e : fs::directory_iterator(dir)) after.push_back(e.path().filename().string());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before);
 }
 
 std::vector<FaultCase> FaultCases() {
+    const std::string notAGame = "not a game file (the first five bytes are not 52 4B 00 00 56)";
     std::vector<FaultCase> cases;
-    for (std::string command : {"disasm", "info", "verify"}) {
+    for (std::string command : {"disasm", "info", "verify", "images"}) {
         cases.push_back({command, "dir", "is a directory"});
-        cases.push_back({command, "text", "not a game file (the first five bytes are not 52 4B 00 00 56)"});
+        cases.push_back({command, "text", notAGame});
+        cases.push_back({command, "short", notAGame});
         cases.push_back({command, "missing", "No such file or directory"});
     }
     cases.push_back({"asm", "dir", "is a directory"});
     cases.push_back({"asm", "missing", "No such file or directory"});
+    // diff compares any two files; it cannot compare one it cannot read.
+    cases.push_back({"diff", "dir", "is a directory", 2});
+    cases.push_back({"diff", "missing", "No such file or directory", 2});
     return cases;
 }
 

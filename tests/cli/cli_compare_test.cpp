@@ -1,4 +1,4 @@
-// rkptool diff and rkptool patch as a user runs them: output, messages,
+// rkptool diff and rkptool patch, run in-process: output, messages,
 // exit status, and what is (not) written.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -45,16 +45,18 @@ protected:
     std::string P(const std::string& name) const { return (dir / name).string(); }
     void Put(const std::string& name, const Bytes& bytes) { WriteFile(dir / name, bytes); }
     Bytes Get(const std::string& name) const { return ReadFileBytes(dir / name); }
-    ToolRun Tool(const std::string& args) { return RunProgram(TESSALY_RKPTOOL, dir, args); }
+    ToolRun Tool(const std::vector<std::string>& args) { return RunRkptoolInProcess(args); }
 
     Bytes oldGame, newGame;
 };
 
-TEST_F(RkptoolCompare, DiffExitStatusSaysSameDifferentOrTrouble) {
-    ToolRun same = Tool("diff " + P("old.rkp") + " " + P("old.rkp"));
+// Trouble (status 2, a file that cannot be read) is in the fault table of
+// every command, tests/cli/cli_batch_test.cpp.
+TEST_F(RkptoolCompare, DiffExitStatusSaysSameOrDifferent) {
+    ToolRun same = Tool({"diff", P("old.rkp"), P("old.rkp")});
     EXPECT_EQ(same.status, 0);
     EXPECT_EQ(same.out, "");
-    ToolRun differ = Tool("diff " + P("old.rkp") + " " + P("new.rkp"));
+    ToolRun differ = Tool({"diff", P("old.rkp"), P("new.rkp")});
     EXPECT_EQ(differ.status, 1);
     EXPECT_NE(differ.out.find("\ncode 0001: ADD     r0,r0 (8000) -> ADD     r0,r1 (8001)\n"), std::string::npos)
         << differ.out;
@@ -62,21 +64,18 @@ TEST_F(RkptoolCompare, DiffExitStatusSaysSameDifferentOrTrouble) {
         differ.out.find("\nscreen image 1: 1 byte(s) differ; pixels x 2-2, y 0-0\n  0000ABH-0000ABH (1 byte(s))\n"),
         std::string::npos)
         << differ.out;
-    ToolRun missing = Tool("diff " + P("old.rkp") + " " + P("none.rkp"));
-    EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.err, "rkptool: " + P("none.rkp") + ": No such file or directory\n");
 }
 
 TEST_F(RkptoolCompare, DiffOfANonGameComparesBytesWithANote) {
     Put("text.txt", Bytes{'h', 'i'});
-    ToolRun r = Tool("diff " + P("old.rkp") + " " + P("text.txt"));
+    ToolRun r = Tool({"diff", P("old.rkp"), P("text.txt")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "rkptool: " + P("text.txt") + ": note: not a game file; compared as plain bytes\n");
     EXPECT_NE(r.out.find("note: not both are games; compared as plain bytes"), std::string::npos);
 }
 
 TEST_F(RkptoolCompare, DiffJsonIsOneDocumentForScripts) {
-    ToolRun r = Tool("diff --json " + P("old.rkp") + " " + P("new.rkp"));
+    ToolRun r = Tool({"diff", "--json", P("old.rkp"), P("new.rkp")});
     EXPECT_EQ(r.status, 1);
     const nlohmann::json j = nlohmann::json::parse(r.out);
     EXPECT_EQ(j["identical"], false);
@@ -91,7 +90,7 @@ TEST_F(RkptoolCompare, DiffJsonIsOneDocumentForScripts) {
     EXPECT_EQ(j["regions"][0]["ranges"][0]["new_offset"], 0xAB);
     EXPECT_TRUE(j["code_tail"].is_null());
 
-    ToolRun same = Tool("diff --json " + P("old.rkp") + " " + P("old.rkp"));
+    ToolRun same = Tool({"diff", "--json", P("old.rkp"), P("old.rkp")});
     EXPECT_EQ(same.status, 0);
     EXPECT_EQ(nlohmann::json::parse(same.out)["identical"], true);
 }
@@ -99,8 +98,8 @@ TEST_F(RkptoolCompare, DiffJsonIsOneDocumentForScripts) {
 TEST_F(RkptoolCompare, PatchMakeApplyGivesTheNewGameInBothFormats) {
     for (const std::string name : {"change.bps", "change.ips", "change.BPS"}) {
         SCOPED_TRACE(name);
-        ASSERT_EQ(Tool("patch make " + P("old.rkp") + " " + P("new.rkp") + " -o " + P(name)).status, 0);
-        ToolRun apply = Tool("patch apply " + P("old.rkp") + " " + P(name) + " -o " + P("out.rkp"));
+        ASSERT_EQ(Tool({"patch", "make", P("old.rkp"), P("new.rkp"), "-o", P(name)}).status, 0);
+        ToolRun apply = Tool({"patch", "apply", P("old.rkp"), P(name), "-o", P("out.rkp")});
         EXPECT_EQ(apply.status, 0);
         tessaly::test::ExpectSameBytes(newGame, Get("out.rkp"));
         const bool unchecked = name == "change.ips";
@@ -114,18 +113,17 @@ TEST_F(RkptoolCompare, PatchMakeApplyGivesTheNewGameInBothFormats) {
 }
 
 TEST_F(RkptoolCompare, PatchFormatFollowsTheOptionOverTheName) {
-    ASSERT_EQ(Tool("patch make " + P("old.rkp") + " " + P("new.rkp") + " --format ips -o " + P("change.bps")).status,
-              0);
+    ASSERT_EQ(Tool({"patch", "make", P("old.rkp"), P("new.rkp"), "--format", "ips", "-o", P("change.bps")}).status, 0);
     EXPECT_EQ(Get("change.bps")[0], 'P');
-    ToolRun unknown = Tool("patch make " + P("old.rkp") + " " + P("new.rkp") + " -o " + P("change.txt"));
+    ToolRun unknown = Tool({"patch", "make", P("old.rkp"), P("new.rkp"), "-o", P("change.txt")});
     EXPECT_EQ(unknown.status, 1);
     EXPECT_FALSE(fs::exists(dir / "change.txt"));
 }
 
 TEST_F(RkptoolCompare, PatchApplyRefusesTheWrongOriginalAndWritesNothing) {
-    ASSERT_EQ(Tool("patch make " + P("old.rkp") + " " + P("new.rkp") + " -o " + P("change.bps")).status, 0);
+    ASSERT_EQ(Tool({"patch", "make", P("old.rkp"), P("new.rkp"), "-o", P("change.bps")}).status, 0);
     Put("out.rkp", Bytes{'k', 'e', 'e', 'p'});
-    ToolRun r = Tool("patch apply " + P("new.rkp") + " " + P("change.bps") + " -o " + P("out.rkp"));
+    ToolRun r = Tool({"patch", "apply", P("new.rkp"), P("change.bps"), "-o", P("out.rkp")});
     EXPECT_EQ(r.status, 1);
     char expected[160];
     std::snprintf(expected, sizeof expected, "this patch is for a file with CRC32 %08X; this one has %08X\n",
@@ -135,21 +133,20 @@ TEST_F(RkptoolCompare, PatchApplyRefusesTheWrongOriginalAndWritesNothing) {
 }
 
 TEST_F(RkptoolCompare, ADamagedPatchWritesNothing) {
-    ASSERT_EQ(Tool("patch make " + P("old.rkp") + " " + P("new.rkp") + " -o " + P("change.bps")).status, 0);
+    ASSERT_EQ(Tool({"patch", "make", P("old.rkp"), P("new.rkp"), "-o", P("change.bps")}).status, 0);
     Bytes patch = Get("change.bps");
     patch[patch.size() / 2] ^= 0x40;
     Put("damaged.bps", patch);
-    ToolRun r = Tool("patch apply " + P("old.rkp") + " " + P("damaged.bps") + " -o " + P("out.rkp"));
+    ToolRun r = Tool({"patch", "apply", P("old.rkp"), P("damaged.bps"), "-o", P("out.rkp")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.substr(0, r.err.find(':', 9) + 17), "rkptool: " + P("damaged.bps") + ": damaged patch: ");
     EXPECT_FALSE(fs::exists(dir / "out.rkp"));
 }
 
 TEST_F(RkptoolCompare, PatchInfoShowsSizesChecksumsAndMetadata) {
-    ASSERT_EQ(
-        Tool("patch make " + P("old.rkp") + " " + P("new.rkp") + " --metadata 'by Ann' -o " + P("change.bps")).status,
-        0);
-    ToolRun r = Tool("patch info " + P("change.bps"));
+    ASSERT_EQ(Tool({"patch", "make", P("old.rkp"), P("new.rkp"), "--metadata", "by Ann", "-o", P("change.bps")}).status,
+              0);
+    ToolRun r = Tool({"patch", "info", P("change.bps")});
     EXPECT_EQ(r.status, 0);
     char sizes[200];
     std::snprintf(sizes, sizeof sizes, "Source:        %zu bytes, CRC32 %08X\nTarget:        %zu bytes, CRC32 %08X\n",

@@ -32,13 +32,14 @@ protected:
 
     static std::string Slurp(const fs::path& p) { return tessaly::test::ReadFile(p); }
 
-    ToolRun Tool(const std::string& args) { return tessaly::test::RunProgram(TESSALY_RKPTOOL, dir, args); }
+    ToolRun Tool(const std::vector<std::string>& args) { return tessaly::test::RunProgram(TESSALY_RKPTOOL, dir, args); }
+    std::string P(const std::string& name) const { return (dir / name).string(); }
 
     void Write(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 };
 
 TEST_F(Rkptool, OpcodesListEveryLegalTextWithCrLf) {
-    ToolRun r = Tool("opcodes");
+    ToolRun r = Tool({"opcodes"});
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.out.size(), 1732544u);
     EXPECT_EQ(r.out.substr(0, 32), "ABS     r0,r0             8C00\r\n");
@@ -46,7 +47,7 @@ TEST_F(Rkptool, OpcodesListEveryLegalTextWithCrLf) {
 }
 
 TEST_F(Rkptool, OpcodesByWordKeepTrailingBlanks) {
-    ToolRun r = Tool("opcodes --by-word");
+    ToolRun r = Tool({"opcodes", "--by-word"});
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 65536);
     EXPECT_EQ(r.out.substr(0, 29), "0000 BR      LB:     (+0000)\n");
@@ -55,33 +56,36 @@ TEST_F(Rkptool, OpcodesByWordKeepTrailingBlanks) {
 }
 
 TEST_F(Rkptool, UsageErrorsExitWithTwo) {
-    for (const char* args : {"", "frobnicate", "opcodes --nope", "disasm", "asm"}) {
+    const std::vector<std::vector<std::string>> usages = {
+        {}, {"frobnicate"}, {"opcodes", "--nope"}, {"disasm"}, {"asm"}};
+    for (const std::vector<std::string>& args : usages) {
+        const std::string shown = ::testing::PrintToString(args);
         ToolRun r = Tool(args);
-        EXPECT_EQ(r.status, 2) << args;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
+        EXPECT_EQ(r.status, 2) << shown;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << shown << ": " << r.err;
         EXPECT_EQ(r.err.rfind("rkptool: ", 0), 0u) << r.err;
     }
-    EXPECT_EQ(Tool("--version").status, 0);
-    EXPECT_EQ(Tool("--help").status, 0);
+    EXPECT_EQ(Tool({"--version"}).status, 0);
+    EXPECT_EQ(Tool({"--help"}).status, 0);
 }
 
 TEST_F(Rkptool, DemoGameDisassemblesAssemblesAndVerifies) {
-    ToolRun d = Tool(std::string("disasm ") + TESSALY_DEMO_GAME + " -o " + (dir / "demo.lst").string());
+    ToolRun d = Tool({"disasm", TESSALY_DEMO_GAME, "-o", P("demo.lst")});
     ASSERT_EQ(d.status, 0) << d.err;
     std::string listing = Slurp(dir / "demo.lst");
     EXPECT_EQ(listing.rfind("00000000 = 000000] =DATA]", 0), 0u);
-    tessaly::test::ExpectSameText(listing, Tool(std::string("disasm ") + TESSALY_DEMO_GAME).out);
+    tessaly::test::ExpectSameText(listing, Tool({"disasm", TESSALY_DEMO_GAME}).out);
 
-    ToolRun a = Tool("asm " + (dir / "demo.lst").string() + " -o " + (dir / "back.rkp").string());
+    ToolRun a = Tool({"asm", P("demo.lst"), "-o", P("back.rkp")});
     EXPECT_EQ(a.status, 0);
     EXPECT_EQ(a.err, "Programm erfolgreich compiliert und gespeichert!\n");
     EXPECT_EQ(Slurp(dir / "back.rkp").size(), Slurp(TESSALY_DEMO_GAME).size());
 
-    ToolRun v = Tool(std::string("verify ") + TESSALY_DEMO_GAME);
+    ToolRun v = Tool({"verify", TESSALY_DEMO_GAME});
     EXPECT_EQ(v.status, 1);  // the demo carries illegal words on purpose
     EXPECT_NE(v.out.find("came back as CF00 (illegal word"), std::string::npos) << v.out;
 
-    ToolRun i = Tool(std::string("info ") + TESSALY_DEMO_GAME);
+    ToolRun i = Tool({"info", TESSALY_DEMO_GAME});
     EXPECT_EQ(i.status, 0);
     EXPECT_NE(i.out.find("Name:          TESSALY DEMO"), std::string::npos) << i.out;
     EXPECT_NE(i.out.find("Warnings:\n  none\n"), std::string::npos) << i.out;
@@ -93,22 +97,9 @@ TEST_F(Rkptool, VerifySaysIdenticalForACleanGame) {
     g.segments = {tessaly::test::Sequence(36)};
     tessaly::Bytes game = tessaly::test::BuildGame(g);
     Write(dir / "g.rkp", std::string(game.begin(), game.end()));
-    ToolRun v = Tool("verify " + (dir / "g.rkp").string());
+    ToolRun v = Tool({"verify", P("g.rkp")});
     EXPECT_EQ(v.status, 0);
     EXPECT_EQ(v.out, "identical\n");
-}
-
-TEST_F(Rkptool, FileErrorsNameThePath) {
-    Write(dir / "text.rkp", "just text");
-    for (std::string command : {"disasm", "info", "verify"}) {
-        ToolRun missing = Tool(command + " " + (dir / "missing.rkp").string());
-        EXPECT_EQ(missing.status, 1);
-        EXPECT_EQ(missing.err, "rkptool: " + (dir / "missing.rkp").string() + ": No such file or directory\n");
-        ToolRun text = Tool(command + " " + (dir / "text.rkp").string());
-        EXPECT_EQ(text.status, 1);
-        EXPECT_EQ(text.err, "rkptool: " + (dir / "text.rkp").string() +
-                                ": not a game file (the first five bytes are not 52 4B 00 00 56)\n");
-    }
 }
 
 TEST_F(Rkptool, InfoWarnsAboutDamage) {
@@ -120,7 +111,7 @@ TEST_F(Rkptool, InfoWarnsAboutDamage) {
     tessaly::test::SetPointer(game, tessaly::test::SegmentPointer(2), 999999);
     game.push_back(0);
     Write(dir / "bad.rkp", std::string(game.begin(), game.end()));
-    ToolRun i = Tool("info " + (dir / "bad.rkp").string());
+    ToolRun i = Tool({"info", P("bad.rkp")});
     EXPECT_EQ(i.status, 0);
     for (const char* warning : {"DATA-OFFSET is odd", "points past the end of the file", "lies before the block",
                                 "1 byte(s) follow \"ROCK\""})
@@ -130,7 +121,7 @@ TEST_F(Rkptool, InfoWarnsAboutDamage) {
 TEST_F(Rkptool, AsmWithErrorsWritesNothingAndKeepsTheOldFile) {
     Write(dir / "bad.src", "\t ADD r0, r1\r\n");
     Write(dir / "out.rkp", "old");
-    ToolRun a = Tool("asm " + (dir / "bad.src").string() + " -o " + (dir / "out.rkp").string());
+    ToolRun a = Tool({"asm", P("bad.src"), "-o", P("out.rkp")});
     EXPECT_EQ(a.status, 1);
     EXPECT_EQ(a.err,  // UTF-8 on the terminal
               "Li:000001 Fehler: Ungültiger Befehl #ADD# r0,#, #\n"
@@ -139,45 +130,24 @@ TEST_F(Rkptool, AsmWithErrorsWritesNothingAndKeepsTheOldFile) {
 }
 
 TEST_F(Rkptool, AsmReportsAFailedWrite) {
-    ToolRun d = Tool(std::string("disasm ") + TESSALY_DEMO_GAME + " -o " + (dir / "demo.lst").string());
+    ToolRun d = Tool({"disasm", TESSALY_DEMO_GAME, "-o", P("demo.lst")});
     ASSERT_EQ(d.status, 0);
     fs::path target = dir / "no-such-folder" / "out.rkp";
-    ToolRun a = Tool("asm " + (dir / "demo.lst").string() + " -o " + target.string());
+    ToolRun a = Tool({"asm", P("demo.lst"), "-o", target.string()});
     EXPECT_EQ(a.status, 1);
     EXPECT_EQ(a.err, "Fehler: " + target.string() + " konnte nicht gespeichert werden -> ABBRUCH\n" +
                          "rkptool: " + target.string() + ": No such file or directory\n");
 }
 
-TEST_F(Rkptool, AtomicWriteLeavesTheOldFileOnFailure) {
-    fs::path target = dir / "keep.rkp";
-    Write(target, "old contents");
-    const tessaly::Bytes bytes = {1, 2, 3};
-    ASSERT_TRUE(tessaly::WriteFileAtomically(target.string(), bytes));
-    EXPECT_EQ(Slurp(target), std::string("\x01\x02\x03"));
-    if (::geteuid() != 0) {  // root writes into read-only folders anyway
-        fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-        std::string error;
-        EXPECT_FALSE(tessaly::WriteFileAtomically(target.string(), {}, &error));
-        EXPECT_FALSE(error.empty());
-        fs::permissions(dir, fs::perms::owner_all);
-        EXPECT_EQ(Slurp(target), std::string("\x01\x02\x03"));
-    }
-    std::string error;
-    EXPECT_FALSE(tessaly::WriteFileAtomically((dir / "missing" / "x").string(), bytes, &error));
-    EXPECT_FALSE(error.empty());
-    for (const auto& entry : fs::directory_iterator(dir))  // no temporary file left behind
-        EXPECT_EQ(entry.path().filename().string().find(".XXXXXX"), std::string::npos);
-}
-
 TEST_F(Rkptool, ListingWithLinuxLineEndsAssemblesWithANote) {
-    ToolRun d = Tool(std::string("disasm ") + TESSALY_DEMO_GAME + " -o " + (dir / "demo.lst").string());
+    ToolRun d = Tool({"disasm", TESSALY_DEMO_GAME, "-o", P("demo.lst")});
     ASSERT_EQ(d.status, 0);
     std::string listing = Slurp(dir / "demo.lst"), lf;
     for (char c : listing)
         if (c != '\r') lf += c;
     Write(dir / "lf.lst", lf);
-    ToolRun crlf = Tool("asm " + (dir / "demo.lst").string() + " -o " + (dir / "a.rkp").string());
-    ToolRun a = Tool("asm " + (dir / "lf.lst").string() + " -o " + (dir / "b.rkp").string());
+    ToolRun crlf = Tool({"asm", P("demo.lst"), "-o", P("a.rkp")});
+    ToolRun a = Tool({"asm", P("lf.lst"), "-o", P("b.rkp")});
     EXPECT_EQ(a.status, 0) << a.err;
     EXPECT_EQ(a.err, "rkptool: " + (dir / "lf.lst").string() +
                          ": note: lines ending in LF alone were read as CR LF lines\n"
@@ -192,7 +162,7 @@ TEST_F(Rkptool, InfoShowsTheGameNameInUtf8) {
     g.code = {0x8000};
     tessaly::Bytes game = tessaly::test::BuildGame(g);
     Write(dir / "g.rkp", std::string(game.begin(), game.end()));
-    ToolRun i = Tool("info " + (dir / "g.rkp").string());
+    ToolRun i = Tool({"info", P("g.rkp")});
     EXPECT_NE(i.out.find("Name:          K\u00E4se \u0161\u20AC?\n"), std::string::npos) << i.out;
 }
 

@@ -115,13 +115,9 @@ TEST_F(ImagesCommand, AHugeClaimedScreenIsCutWhereTheFileEnds) {
     EXPECT_NE(errors.find("screen1.png is cut to its first 1 rows"), std::string::npos) << errors;
 }
 
-TEST_F(ImagesCommand, FailuresNameThePath) {
-    EXPECT_EQ(Run(Bytes{'R', 'K', 0, 0}), 1);
-    EXPECT_EQ(errors.rfind("rkptool: " + game.string() + ": not a game file", 0), 0u) << errors;
-
-    EXPECT_EQ(RunTo(temp.path / "missing.rkp", out), 1);
-    EXPECT_NE(errors.find("missing.rkp: No such file or directory"), std::string::npos) << errors;
-
+// A game that cannot be read is in the fault table of every command
+// (tests/cli/cli_batch_test.cpp); here the output folder cannot be made.
+TEST_F(ImagesCommand, AnOutputFolderThatIsAFileIsNamed) {
     test::WriteFile(game, test::GameWith(test::FilledIcon(0), 8, 4, test::FiveImages(8, 4)));
     test::WriteFile(temp.path / "plain", Bytes{1});
     EXPECT_EQ(RunTo(game, temp.path / "plain"), 1);

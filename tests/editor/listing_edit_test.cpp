@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "asm/assembler.h"
+#include "cli/rkptool.h"
 #include "support/game_builder.h"
 #include "support/png_writer.h"
 #include "rkp/listing.h"
@@ -213,7 +215,7 @@ TEST(Rewrite, BytesOnACodeLineAreRefused) {
 // What the window does on an import: the rewritten listing compiles to the
 // game that rkptool writes for the same PNG files.
 TEST(Rewrite, CompiledListingEqualsTheCommandLineImport) {
-    const fs::path dir = fs::temp_directory_path() / ("tessaly-rewrite-" + std::to_string(::getpid()));
+    const fs::path dir = fs::temp_directory_path() / ("tessaly rewrite-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::ifstream in(TESSALY_DEMO_GAME, std::ios::binary);
     const Bytes demo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -234,10 +236,12 @@ TEST(Rewrite, CompiledListingEqualsTheCommandLineImport) {
     };
     const Bytes iconPng = png("icon.png", 60, 60);
     const Bytes screenPng = png("screen.png", 320, 240);
-    const std::string command = std::string(TESSALY_RKPTOOL) + " images " + TESSALY_DEMO_GAME + " --icon " +
-                                (dir / "icon.png").string() + " --screen 3 " + (dir / "screen.png").string() + " -o " +
-                                (dir / "out.rkp").string() + " >/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ostringstream toolOut, toolErr;
+    ASSERT_EQ(RunRkptool({"images", TESSALY_DEMO_GAME, "--icon", (dir / "icon.png").string(), "--screen", "3",
+                          (dir / "screen.png").string(), "-o", (dir / "out.rkp").string()},
+                         toolOut, toolErr),
+              0)
+        << toolErr.str();
     std::ifstream outFile(dir / "out.rkp", std::ios::binary);
     const Bytes fromTool((std::istreambuf_iterator<char>(outFile)), std::istreambuf_iterator<char>());
     fs::remove_all(dir);

@@ -1,4 +1,4 @@
-// rkptool images --import as a user runs it: round trips through PNG files,
+// rkptool images --import, run in-process: round trips through PNG files,
 // the report, dry runs and every refusal.
 #include <gtest/gtest.h>
 
@@ -54,20 +54,20 @@ protected:
                                      ::testing::UnitTest::GetInstance()->current_test_info()->name()};
     const fs::path dir = folder.path;
 
-    ToolRun Tool(const std::string& args) { return test::RunProgram(TESSALY_RKPTOOL, dir, args); }
+    ToolRun Tool(const std::vector<std::string>& args) { return test::RunRkptoolInProcess(args); }
 
     std::string P(const std::string& name) const { return (dir / name).string(); }
 
     // Export, import everything back, export again: the same game and the same pixels.
     void CheckRoundTrip(const fs::path& game) {
-        ToolRun r = Tool("images " + game.string() + " -o " + P("first"));
+        ToolRun r = Tool({"images", game.string(), "-o", P("first")});
         ASSERT_EQ(r.status, 0) << r.err;
-        r = Tool("images " + game.string() + " --import " + P("first") + " -o " + P("back.rkp"));
+        r = Tool({"images", game.string(), "--import", P("first"), "-o", P("back.rkp")});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out.find("pixels changed: 1"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("written: " + P("back.rkp")), std::string::npos) << r.out;
         test::ExpectSameBytes(ReadFileBytes(game), ReadFileBytes(P("back.rkp")));  // the game must not change
-        r = Tool("images " + P("back.rkp") + " -o " + P("second"));
+        r = Tool({"images", P("back.rkp"), "-o", P("second")});
         ASSERT_EQ(r.status, 0) << r.err;
         const Bytes original = ReadFileBytes(game);
         for (int screen = 0; screen <= 5; ++screen) {
@@ -102,8 +102,7 @@ TEST_F(ImagesImport, OnlyThePicturesBytesChange) {
         return std::array<std::uint16_t, 4>{std::uint16_t(x * 200), std::uint16_t(y * 270), 0xFF00, 0};
     };
     WriteFile(P("new.png"), test::MakePng(s));
-    const ToolRun r =
-        Tool(std::string("images ") + TESSALY_DEMO_GAME + " --screen 4 " + P("new.png") + " -o " + P("out.rkp"));
+    const ToolRun r = Tool({"images", TESSALY_DEMO_GAME, "--screen", "4", P("new.png"), "-o", P("out.rkp")});
     ASSERT_EQ(r.status, 0) << r.err;
     const Bytes out = ReadFileBytes(P("out.rkp"));
     ASSERT_EQ(out.size(), demo.size());
@@ -128,12 +127,12 @@ TEST_F(ImagesImport, OnlyThePicturesBytesChange) {
 }
 
 TEST_F(ImagesImport, WithoutOutputNothingIsWritten) {
-    ASSERT_EQ(Tool(std::string("images ") + TESSALY_DEMO_GAME + " -o " + P("png")).status, 0);
-    const ToolRun r = Tool(std::string("images ") + TESSALY_DEMO_GAME + " --icon " + P("png/icon.png"));
+    ASSERT_EQ(Tool({"images", TESSALY_DEMO_GAME, "-o", P("png")}).status, 0);
+    const ToolRun r = Tool({"images", TESSALY_DEMO_GAME, "--icon", P("png/icon.png")});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind(P("png/icon.png") + ": the icon, 60 \u00D7 60 at ", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("\ndry run: nothing written (-o OUT writes the game)\n"), std::string::npos) << r.out;
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);  // png, stdout, stderr
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // png
 }
 
 // ---------------------------------------------------------------- refusals
@@ -150,10 +149,13 @@ struct RefusalCase {
     const char* name;
     std::function<Bytes()> game;
     std::function<Bytes()> file;  // written as pic.png
-    std::string args;             // after GAME; "PIC" stands for the picture's path
+    std::vector<std::string> args;  // after GAME; "PIC" stands for the picture's path
     std::string message;          // the first line of standard error; "GAME", "PIC" and "DIR" stand for paths
 };
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name << ": " << c.args; }
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name << ":";
+    for (const std::string& a : c.args) *os << " " << a;
+}
 
 class Refusal : public ImagesImport, public ::testing::WithParamInterface<RefusalCase> {};
 
@@ -169,7 +171,10 @@ TEST_P(Refusal, NamesTheReasonAndWritesNothing) {
         }
         return text;
     };
-    const ToolRun r = Tool("images " + P("game.rkp") + " " + expand(c.args) + " -o " + P("out.rkp"));
+    std::vector<std::string> args{"images", P("game.rkp")};
+    for (const std::string& a : c.args) args.push_back(expand(a));
+    args.insert(args.end(), {"-o", P("out.rkp")});
+    const ToolRun r = Tool(args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), expand(c.message) + "\n") << r.err;
     EXPECT_EQ(r.out, "");
@@ -189,22 +194,39 @@ Bytes NoIconGame() {
 INSTANTIATE_TEST_SUITE_P(
     Imports, Refusal,
     ::testing::Values(
-        RefusalCase{"WrongSizeIcon", Demo, [] { return PlainPng(64, 64); }, "--icon PIC",
+        RefusalCase{"WrongSizeIcon",
+                    Demo,
+                    [] { return PlainPng(64, 64); },
+                    {"--icon", "PIC"},
                     "rkptool: PIC: 64 \u00D7 64 pixels; the icon is 60 \u00D7 60"},
-        RefusalCase{"WrongSizeScreen", Demo, [] { return PlainPng(60, 60); }, "--screen 5 PIC",
+        RefusalCase{"WrongSizeScreen",
+                    Demo,
+                    [] { return PlainPng(60, 60); },
+                    {"--screen", "5", "PIC"},
                     "rkptool: PIC: 60 \u00D7 60 pixels; a screen image is 320 \u00D7 240"},
-        RefusalCase{"NoIcon", NoIconGame, [] { return PlainPng(60, 60); }, "--icon PIC",
+        RefusalCase{"NoIcon",
+                    NoIconGame,
+                    [] { return PlainPng(60, 60); },
+                    {"--icon", "PIC"},
                     "rkptool: GAME: the game has no icon (ICON-ADRESSE is 0): PIC cannot be imported"},
-        RefusalCase{"NotAPng", Demo, [] { return Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0}; }, "--icon PIC",
+        RefusalCase{"NotAPng",
+                    Demo,
+                    [] { return Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0}; },
+                    {"--icon", "PIC"},
                     "rkptool: PIC: not a PNG file"},
-        RefusalCase{"TruncatedPng", Demo,
+        RefusalCase{"TruncatedPng",
+                    Demo,
                     [] {
                         Bytes b = PlainPng(60, 60);
                         b.resize(b.size() - 20);
                         return b;
                     },
-                    "--icon PIC", "rkptool: PIC: the PNG file is cut short"},
-        RefusalCase{"MissingFile", Demo, nullptr, "--screen 1 DIR/none.png",
+                    {"--icon", "PIC"},
+                    "rkptool: PIC: the PNG file is cut short"},
+        RefusalCase{"MissingFile",
+                    Demo,
+                    nullptr,
+                    {"--screen", "1", "DIR/none.png"},
                     "rkptool: DIR/none.png: No such file or directory"},
         RefusalCase{
             "PastTheEndOfTheFile",
@@ -213,7 +235,8 @@ INSTANTIATE_TEST_SUITE_P(
                 test::SetPointer(g, kPointerFirstSegment, static_cast<std::uint32_t>(g.size() - 8));
                 return g;
             },
-            [] { return PlainPng(4, 2); }, "--screen 1 PIC",
+            [] { return PlainPng(4, 2); },
+            {"--screen", "1", "PIC"},
             "rkptool: GAME: screen image 1 (bytes 0000EEh to 0000FDh) would reach past the end of the file (246 bytes): "
             "PIC cannot be imported"},
         RefusalCase{"IntoTheCode",
@@ -222,12 +245,19 @@ INSTANTIATE_TEST_SUITE_P(
                         test::SetPointer(g, kPointerFirstSegment, 0x90);
                         return g;
                     },
-                    [] { return PlainPng(4, 2); }, "--screen 1 PIC",
+                    [] { return PlainPng(4, 2); },
+                    {"--screen", "1", "PIC"},
                     "rkptool: GAME: screen image 1 (bytes 000090h to 00009Fh) would overwrite the header or the code, "
                     "which end at 0000A2h: PIC cannot be imported"},
-        RefusalCase{"FolderWithoutPictures", Demo, nullptr, "--import DIR",
+        RefusalCase{"FolderWithoutPictures",
+                    Demo,
+                    nullptr,
+                    {"--import", "DIR"},
                     "rkptool: DIR: holds none of icon.png, screen1.png to screen5.png"},
-        RefusalCase{"NoSuchScreen", Demo, [] { return PlainPng(4, 2); }, "--screen 6 PIC",
+        RefusalCase{"NoSuchScreen",
+                    Demo,
+                    [] { return PlainPng(4, 2); },
+                    {"--screen", "6", "PIC"},
                     "rkptool: PIC: --screen 6: the screen images are numbered 1 to 5"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -243,8 +273,8 @@ TEST_F(ImagesImport, TwoPicturesOverTheSameBytesAreRefused) {
     WriteFile(P("game.rkp"), g);
     WriteFile(P("icon.png"), PlainPng(60, 60));
     WriteFile(P("screen.png"), PlainPng(4, 2));
-    const ToolRun r = Tool("images " + P("game.rkp") + " --icon " + P("icon.png") + " --screen 1 " + P("screen.png") +
-                           " -o " + P("out.rkp"));
+    const ToolRun r =
+        Tool({"images", P("game.rkp"), "--icon", P("icon.png"), "--screen", "1", P("screen.png"), "-o", P("out.rkp")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "rkptool: " + P("screen.png") + ": screen image 1 shares bytes with the icon (" + P("icon.png") +
                          "): import them one at a time\nrkptool: " + P("game.rkp") +

@@ -184,17 +184,9 @@ TEST(StreamedListing, StopsAtTheFirstRefusedPiece) {
     EXPECT_TRUE(StreamListing(file, [](std::string_view) { return true; }));
 }
 
-struct DamagedCase {
-    std::string name;
-    std::function<Bytes()> make;
-};
-
-void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.name; }
-
-// Each damaged file still lists every byte it has once, in order (up to the
-// end mark's four bytes, after which nothing is listed).
-class DamagedFile : public ::testing::TestWithParam<DamagedCase> {};
-
+// Damaged files of every kind are listed and compiled by one table,
+// tests/asm/reliability_hostile_input_test.cpp (DamagedGame); here two of
+// them line by line.
 Bytes Healthy() {
     GameSpec g;
     g.code = {0x8000, 0x4001, 0x1234};
@@ -203,79 +195,6 @@ Bytes Healthy() {
     g.segments = {Sequence(40), Sequence(7)};
     return BuildGame(g);
 }
-
-TEST_P(DamagedFile, ListsWhatItHasWithoutReadingPastTheEnd) {
-    Bytes file = GetParam().make();
-    std::string text = tessaly::BuildListing(file);
-    auto lines = Lines(text);
-    ASSERT_FALSE(lines.empty());
-    std::uint64_t listed = 0;
-    for (const std::string& l : lines) {
-        ASSERT_EQ(std::stoull(l.substr(0, 8)), listed) << l;
-        listed += Hex(l).size() / 2;
-    }
-    EXPECT_LE(listed, file.size());
-    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
-    EXPECT_EQ(StreamedListing(file), text);
-}
-
-INSTANTIATE_TEST_SUITE_P(Files, DamagedFile,
-                         ::testing::Values(DamagedCase{"SignatureOnly",
-                                                       [] {
-                                                           return Bytes{0x52, 0x4B, 0x00, 0x00, 0x56};
-                                                       }},
-                                           DamagedCase{"CutInsideTheHeader",
-                                                       [] {
-                                                           Bytes f = Healthy();
-                                                           f.resize(100);
-                                                           return f;
-                                                       }},
-                                           DamagedCase{"CutInsideTheCode",
-                                                       [] {
-                                                           Bytes f = Healthy();
-                                                           f.resize(163);
-                                                           return f;
-                                                       }},
-                                           DamagedCase{"CutInsideTheIcon",
-                                                       [] {
-                                                           Bytes f = Healthy();
-                                                           f.resize(500);
-                                                           return f;
-                                                       }},
-                                           DamagedCase{"PointersPastTheEnd",
-                                                       [] {
-                                                           Bytes f = Healthy();
-                                                           for (int k = 2; k <= 22; ++k) SetPointer(f, k, 0xFFFFFFF0u);
-                                                           return f;
-                                                       }},
-                                           DamagedCase{"DecreasingPointers",
-                                                       [] {
-                                                           Bytes f = Healthy();
-                                                           SetPointer(f, SegmentPointer(1), 170);
-                                                           SetPointer(f, SegmentPointer(2), 168);
-                                                           SetPointer(f, kPointerIcon, 162);
-                                                           return f;
-                                                       }},
-                                           DamagedCase{"DataOffsetFarPastTheEnd",
-                                                       [] {
-                                                           Bytes f = Healthy();
-                                                           SetPointer(f, kPointerDataOffset, 40'000'000);
-                                                           return f;
-                                                       }},
-                                           DamagedCase{"OddDataOffset",
-                                                       [] {
-                                                           Bytes f = Healthy();
-                                                           SetPointer(f, kPointerDataOffset, 165);
-                                                           return f;
-                                                       }},
-                                           DamagedCase{"IconEqualsOddDataOffset",
-                                                       [] {
-                                                           Bytes f = Healthy();
-                                                           SetPointer(f, kPointerDataOffset, 165);
-                                                           SetPointer(f, kPointerIcon, 165);
-                                                           return f;
-                                                       }}),
-                         [](const auto& info) { return info.param.name; });
 
 TEST(DamagedFile, OddDataOffsetKeepsEveryByte) {
     Bytes f = Healthy();

@@ -75,12 +75,23 @@ TEST(ScreenPreview, ImagesFollowEachOtherFromTheFirstSegment) {
     }
 }
 
+// A whole preview world cleared to the background: a picture of any other
+// size, an empty one included, is not what the window can show.
+void ExpectClearedWorld(const Picture& p) {
+    ASSERT_EQ(p.width, kScreenWorldWidth);
+    ASSERT_EQ(p.height, kScreenWorldHeight);
+    ASSERT_EQ(p.pixels.size(), static_cast<std::size_t>(kScreenWorldWidth) * kScreenWorldHeight);
+    for (const Rgb& pixel : p.pixels) ASSERT_EQ(pixel, kBackground);
+}
+
 TEST(ScreenPreview, ZeroSizeGivesClearedPictures) {
     const Bytes file = CountingPixels(100);
-    for (const auto& [w, h] : {std::pair<int, int>{0, 240}, {320, 0}}) {
-        const Picture p =
-            ScreenPreview(file, static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h), 16, 1, kBackground);
-        for (const Rgb& pixel : p.pixels) ASSERT_EQ(pixel, kBackground);
+    for (const auto& [w, h] : {std::pair<int, int>{0, 240}, {320, 0}, {0, 0}}) {
+        for (int i = 1; i <= kScreenImageCount; ++i) {
+            SCOPED_TRACE(testing::Message() << w << " x " << h << ", image " << i);
+            ExpectClearedWorld(
+                ScreenPreview(file, static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h), 16, i, kBackground));
+        }
     }
 }
 
@@ -88,14 +99,20 @@ TEST(ScreenPreview, PixelsPastTheEndOfTheFileAreNotRead) {
     // Image 1 of 4 x 3 has only 5 pixels in the file; images 2 to 5 none.
     const Bytes file = CountingPixels(5);
     const Picture first = ScreenPreview(file, 4, 3, 16, 1, kBackground);
+    ASSERT_EQ(first.width, kScreenWorldWidth);
+    ASSERT_EQ(first.height, kScreenWorldHeight);
+    EXPECT_EQ(first.at(0, 1), PixelColour(0));
+    EXPECT_EQ(first.at(3, 1), PixelColour(3));
     EXPECT_EQ(first.at(0, 2), PixelColour(4));
     EXPECT_EQ(first.at(1, 2), kBackground);
     EXPECT_EQ(first.at(3, 3), kBackground);
-    const Picture fifth = ScreenPreview(file, 4, 3, 16, 5, kBackground);
-    for (const Rgb& pixel : fifth.pixels) ASSERT_EQ(pixel, kBackground);
+    {
+        SCOPED_TRACE("image 5");
+        ExpectClearedWorld(ScreenPreview(file, 4, 3, 16, 5, kBackground));
+    }
     // An offset beyond any file size does not wrap around.
-    const Picture far = ScreenPreview(file, 65535, 65535, 0xFFFFFFFF, 5, kBackground);
-    for (const Rgb& pixel : far.pixels) ASSERT_EQ(pixel, kBackground);
+    SCOPED_TRACE("far past the end");
+    ExpectClearedWorld(ScreenPreview(file, 65535, 65535, 0xFFFFFFFF, 5, kBackground));
 }
 
 TEST(ScreenPreview, WhatFallsOutsideTheWorldIsNotDrawn) {

@@ -225,5 +225,44 @@ TEST(Layout, DialogUnitsFollowTheFont) {
     EXPECT_EQ(CaptionForFile("/x/GAME.RKP"), "Tessaly-Disassembler/Assembler Version 0.1 - /x/GAME.RKP");
 }
 
+// Every control but the focus sink (right of the client area by design)
+// lies inside the client area at the designed size, larger, and at the
+// smallest the window allows, for fonts from small to large.
+struct LayoutCase {
+    const char* name;
+    DialogBaseUnits units;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name << " (" << c.units.x << " x " << c.units.y << ")"; }
+
+class ControlsInside : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(ControlsInside, TheClientAreaAtEverySize) {
+    const DialogBaseUnits units = GetParam().units;
+    const PixelRect designed = MapDialogRect(kClientArea, units);
+    const PixelRect smallest = MapDialogRect(kMinimumClientArea, units);
+    for (const auto& [width, height] : {std::pair{designed.width, designed.height},
+                                        {designed.width + 333, designed.height + 222},
+                                        {smallest.width, smallest.height}}) {
+        for (const ControlRow& row : ControlTable()) {
+            if (row.id == kFocusSinkId) continue;
+            const PixelRect r = ControlRectForClientSize(row, units, width, height);
+            EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.width > 0 && r.height > 0 && r.x + r.width <= width &&
+                        r.y + r.height <= height)
+                << row.name << " at " << r.x << "," << r.y << " " << r.width << "x" << r.height << " in " << width
+                << " x " << height;
+        }
+        // The list keeps its top and ends at the bottom edge.
+        const PixelRect list = ControlRectForClientSize(*FindControlSpec(kMessageListId), units, width, height);
+        EXPECT_EQ(list.y, MapDialogRect({0, 318, 0, 0}, units).y + height - designed.height);
+        EXPECT_EQ(list.y + list.height, height);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, ControlsInside,
+                         ::testing::Values(LayoutCase{"six_points", {5, 10}}, LayoutCase{"eleven_points", {7, 15}},
+                                           LayoutCase{"twelve_points", {9, 18}}, LayoutCase{"odd_units", {11, 23}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace tessaly

@@ -5,6 +5,7 @@
 
 #include "support/game_fixtures.h"
 #include "rkp/listing.h"
+#include "rkp/preview.h"
 #include "shell/window_layout.h"
 #include "window_harness.h"
 
@@ -21,6 +22,29 @@ QStringList Entries(const MessageList* list) {
     QStringList entries;
     for (int i = 0; i < list->Count(); ++i) entries << Latin1(list->Entry(i));
     return entries;
+}
+
+// A core picture as a preview holds it.
+QImage ImageOf(const Picture& p) {
+    QImage image(p.width, p.height, QImage::Format_RGB888);
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) image.setPixelColor(x, y, QColor(p.at(x, y).r, p.at(x, y).g, p.at(x, y).b));
+    return image;
+}
+
+Rgb BackgroundOf(const QWidget* window) {
+    const QColor c = window->palette().color(QPalette::Window);
+    return {std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue())};
+}
+
+// The icon preview the core draws from a game's bytes: rows 1 to 60 from the
+// icon pointer on.
+Picture IconPreviewOf(const Bytes& game, Rgb background) {
+    Picture icon = ClearedPicture(kIconWorldWidth, kIconWorldHeight, background);
+    const std::uint64_t start = ReadSegmentPointers(game).entry[kPointerIcon];
+    for (int row = 1; row <= kIconSide; ++row)
+        DrawIconRow(icon, row, ByteView(game).subspan(start + (row - 1) * kIconRowSize, kIconRowSize), background);
+    return icon;
 }
 
 void DoubleClickEntry(MessageList* list, int row) {
@@ -82,6 +106,8 @@ private slots:
         const PixelRect iconRect = MapDialogRect(kIconPreviewRect, units);
         QCOMPARE(icon->geometry(), QRect(iconRect.x, iconRect.y, iconRect.width, iconRect.height));
         QCOMPARE(icon->Image().size(), QSize(80, 70));
+        const Rgb background = BackgroundOf(h.window.get());
+        QCOMPARE(icon->Image(), ImageOf(IconPreviewOf(game, background)));
         // An icon of F81Fh only is a white square from (0, 1) to (59, 60).
         QCOMPARE(icon->Image().pixelColor(0, 1), QColor(248, 252, 248));
         QCOMPARE(icon->Image().pixelColor(59, 60), QColor(248, 252, 248));
@@ -95,6 +121,11 @@ private slots:
             QCOMPARE(screen->Image().size(), QSize(380, 260));
             const Rgb first = PixelColour(static_cast<std::uint16_t>(i << 12));
             QCOMPARE(screen->Image().pixelColor(0, 1), QColor(first.r, first.g, first.b));
+            const Rgb last = PixelColour(static_cast<std::uint16_t>((i << 12) + 239 * 320 + 319));
+            QCOMPARE(screen->Image().pixelColor(319, 240), QColor(last.r, last.g, last.b));
+            QCOMPARE(screen->Image().pixelColor(320, 240), QColor(background.r, background.g, background.b));
+            const std::uint32_t firstSegment = ReadSegmentPointers(game).entry[kPointerFirstSegment];
+            QCOMPARE(screen->Image(), ImageOf(ScreenPreview(game, 320, 240, firstSegment, i, background)));
         }
         // Later loads reuse the controls; a game without an icon shows none.
         PreviewPicture* firstScreen = h.window->Preview(112);
@@ -105,10 +136,9 @@ private slots:
         QCOMPARE(h.window->Preview(112), firstScreen);
         QCOMPARE(h.window->findChildren<PreviewPicture*>().size(), 6);
         QVERIFY(!h.window->Preview(kIconPreviewId)->isVisible());
-        // Zero screen height: five cleared pictures.
-        const QImage cleared = h.window->Preview(116)->Image();
+        // Zero screen height: five whole worlds cleared to the background.
+        const QImage cleared = ImageOf(ClearedPicture(kScreenWorldWidth, kScreenWorldHeight, background));
         for (int i = 1; i <= 5; ++i) QCOMPARE(h.window->Preview(111 + i)->Image(), cleared);
-        QCOMPARE(cleared.pixelColor(0, 1), cleared.pixelColor(379, 259));
     }
 
     void gameWithoutIconAddsNoIconControl() {

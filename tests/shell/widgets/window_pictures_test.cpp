@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 
 #include "asm/assembler.h"
@@ -189,9 +190,13 @@ private slots:
         QVERIFY(changedLines > 0);
 
         const fs::path fromTool = temp_->path / "from-rkptool.rkp";
-        const std::string command = std::string(TESSALY_RKPTOOL) + " images " + game_.string() + " --screen 2 " +
-                                    png.string() + " -o " + fromTool.string() + " >/dev/null";
-        QCOMPARE(std::system(command.c_str()), 0);
+        QProcess tool;
+        tool.start(QStringLiteral(TESSALY_RKPTOOL),
+                   {QStringLiteral("images"), Path(game_), QStringLiteral("--screen"), QStringLiteral("2"), Path(png),
+                    QStringLiteral("-o"), Path(fromTool)});
+        QVERIFY(tool.waitForFinished(60000));
+        QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
         h.click(kCompileButtonId);
         QCOMPARE(h.window->Messages()->Entry(0), std::string(kCompileSuccessMessage));
         QVERIFY(FileBytes(CompileOutputPath()) == FileBytes(fromTool));

@@ -8,47 +8,158 @@
 
 using namespace tessaly;
 
+namespace {
+
+enum class Kind { LineField, MultiLineField, Button, LeftAlignedText, List };
+
+// One control as the window must create it; the place is in dialog units.
+struct ExpectedControl {
+    int id;
+    const char* name;
+    Kind kind;
+    const char* text;  // nullptr: the control shows no text of its own
+    int x, y, width, height;
+    bool tabStop;
+};
+
+// Written out here rather than read from ControlTable(), which the window is
+// built from: a control moved, renamed or re-ordered there fails here. In
+// creation order, which is also the tab order.
+constexpr ExpectedControl kExpectedControls[] = {
+    {1999, "FocusSink", Kind::LineField, " ", 820, 0, 5, 10, true},
+    {5000, "SourceEditor", Kind::MultiLineField, "", 0, 30, 498, 297, true},
+    {3000, "LoadButton", Kind::Button, "Load RKP/Src", 0, 0, 80, 10, true},
+    {3001, "SaveButton", Kind::Button, "Save Src", 0, 10, 80, 10, true},
+    {3005, "SearchButton", Kind::Button, "Search Keywords", 80, 0, 80, 10, true},
+    {3002, "CompileButton", Kind::Button, "Compile RKP", 80, 10, 80, 10, true},
+    {3006, "SearchField", Kind::LineField, "", 160, 0, 160, 10, true},
+    {3007, "CommandListButton", Kind::Button, "ASM-Commands-List", 160, 10, 80, 10, true},
+    {3003, "QuitButton", Kind::Button, "Quit", 240, 10, 80, 10, true},
+    {3050, "LineLabel", Kind::LeftAlignedText, "Lin: 00000001", 0, 22, 80, 8, false},
+    {3051, "ColumnLabel", Kind::LeftAlignedText, "Col: 00000001", 80, 22, 80, 8, false},
+    {4000, "MessageList", Kind::List, nullptr, 0, 318, 508, 62, true},
+};
+constexpr int kClientWidthUnits = 508;
+constexpr int kClientHeightUnits = 375;
+
+// units × base / perBase pixels, rounded half away from zero: a horizontal
+// unit is a quarter of the font's average character width, a vertical unit
+// an eighth of its height.
+int Pixels(int units, int base, int perBase) { return (units * base + perBase / 2) / perBase; }
+
+QRect PixelPlace(const ExpectedControl& c, DialogBaseUnits u) {
+    return QRect(Pixels(c.x, u.x, 4), Pixels(c.y, u.y, 8), Pixels(c.width, u.x, 4), Pixels(c.height, u.y, 8));
+}
+
+QString Show(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// Every control lies inside the window, whatever its size; only the focus
+// sink lies right of the client area, where it is never seen.
+void ExpectControlsInside(const test::WindowHarness& h) {
+    for (const ExpectedControl& c : kExpectedControls) {
+        if (c.id == 1999) continue;
+        const QRect place = h.control(c.id)->geometry();
+        QVERIFY2(h.window->rect().contains(place), qPrintable(QStringLiteral("%1 at %2 in a window of %3 x %4")
+                                                                  .arg(QString::fromLatin1(c.name), Show(place))
+                                                                  .arg(h.window->width())
+                                                                  .arg(h.window->height())));
+    }
+}
+
+}  // namespace
+
 class WindowStartupTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void controlsFollowTheTable() {
+    void controlsAreCreatedAsListed() {
         test::WindowHarness h;
         const DialogBaseUnits units = h.window->BaseUnits();
-        QVERIFY(units.x > 0 && units.y > 0);
-        for (const ControlRow& row : ControlTable()) {
-            QWidget* control = h.window->findChild<QWidget*>(QString::number(row.id));
-            QVERIFY2(control, qPrintable(QString::number(row.id)));
-            QCOMPARE(control->property("id").toInt(), row.id);
-            QCOMPARE(control->property("controlName").toString(), QString::fromLatin1(row.name));
-            const PixelRect r = MapDialogRect(row.rect, units);
-            QCOMPARE(control->geometry(), QRect(r.x, r.y, r.width, r.height));
-            QCOMPARE(control->focusPolicy() != Qt::NoFocus, row.tabStop);
-            if (auto* button = qobject_cast<QPushButton*>(control))
-                QCOMPARE(button->text(), QString::fromLatin1(row.text));
-            if (auto* label = qobject_cast<QLabel*>(control)) QCOMPARE(label->text(), QString::fromLatin1(row.text));
+        // The units come from the window's own (monospaced) font.
+        const QFontMetrics metrics(h.window->font());
+        QCOMPARE(units.x, metrics.horizontalAdvance(u'W'));
+        QCOMPARE(units.y, metrics.height());
+        QCOMPARE(h.window->size(),
+                 QSize(Pixels(kClientWidthUnits, units.x, 4), Pixels(kClientHeightUnits, units.y, 8)));
+        for (const ExpectedControl& c : kExpectedControls) {
+            QWidget* control = h.window->findChild<QWidget*>(QString::number(c.id));
+            QVERIFY2(control, c.name);
+            QCOMPARE(h.control(c.id), control);
+            QCOMPARE(control->property("id").toInt(), c.id);
+            QCOMPARE(control->property("controlName").toString(), QString::fromLatin1(c.name));
+            QRect expected = PixelPlace(c, units);
+            // The list's fixed place runs 5 units past the client area
+            // (318 + 62 > 375): it is cut at the bottom edge.
+            if (c.id == 4000) expected.setBottom(h.window->height() - 1);
+            QVERIFY2(control->geometry() == expected,
+                     qPrintable(QStringLiteral("%1 at %2, not %3")
+                                    .arg(QString::fromLatin1(c.name), Show(control->geometry()), Show(expected))));
+            QCOMPARE(control->focusPolicy() != Qt::NoFocus, c.tabStop);
+            QVERIFY2(control->isVisible(), c.name);
+            switch (c.kind) {
+                case Kind::LineField: {
+                    auto* field = qobject_cast<QLineEdit*>(control);
+                    QVERIFY2(field, c.name);
+                    QCOMPARE(field->text(), QString::fromLatin1(c.text));
+                    break;
+                }
+                case Kind::MultiLineField: {
+                    auto* editor = qobject_cast<SourceEditor*>(control);
+                    QVERIFY2(editor, c.name);
+                    QCOMPARE(h.text(), QString::fromLatin1(c.text));
+                    break;
+                }
+                case Kind::Button: {
+                    auto* button = qobject_cast<QPushButton*>(control);
+                    QVERIFY2(button, c.name);
+                    QCOMPARE(button->text(), QString::fromLatin1(c.text));
+                    break;
+                }
+                case Kind::LeftAlignedText: {
+                    auto* label = qobject_cast<QLabel*>(control);
+                    QVERIFY2(label, c.name);
+                    QCOMPARE(label->text(), QString::fromLatin1(c.text));
+                    QVERIFY2(label->alignment() & Qt::AlignLeft, c.name);
+                    break;
+                }
+                case Kind::List:
+                    QVERIFY2(qobject_cast<MessageList*>(control), c.name);
+                    QCOMPARE(h.window->Messages()->Count(), 0);
+                    break;
+            }
         }
-        QCOMPARE(qobject_cast<QLineEdit*>(h.control(kFocusSinkId))->text(), QStringLiteral(" "));
-        QCOMPARE(h.window->Search()->text(), QString());
-        QCOMPARE(h.text(), QString());
-        QCOMPARE(h.lineLabel(), QStringLiteral("Lin: 00000001"));
-        QCOMPARE(h.columnLabel(), QStringLiteral("Col: 00000001"));
-        QCOMPARE(h.control(kLoadButtonId)->property("controlName").toString(), QStringLiteral("LoadButton"));
+        // Twelve controls and no other: besides them the window holds only
+        // what it adds later (previews) or keeps hidden.
+        int withId = 0;
+        for (QWidget* w : h.window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->property("id").isValid() && w->isVisible()) ++withId;
+        QCOMPARE(withId, int(std::size(kExpectedControls)));
+        ExpectControlsInside(h);
     }
 
     void tabOrderIsCreationOrder() {
         test::WindowHarness h;
         QList<int> order;
-        QWidget* w = h.control(kFocusSinkId);
-        for (int i = 0; i < 20 && w; ++i) {
+        QWidget* w = h.control(kExpectedControls[0].id);
+        for (int i = 0; i < 40 && w; ++i) {
             if (w->focusPolicy() != Qt::NoFocus && w->property("id").isValid()) order << w->property("id").toInt();
             w = w->nextInFocusChain();
-            if (w == h.control(kFocusSinkId)) break;
+            if (w == h.control(kExpectedControls[0].id)) break;
         }
-        const QList<int> expected{kFocusSinkId,    kSourceEditorId,  kLoadButtonId,  kSaveButtonId,
-                                  kSearchButtonId, kCompileButtonId, kSearchFieldId, kCommandListButtonId,
-                                  kQuitButtonId,   kMessageListId};
+        QList<int> expected;
+        for (const ExpectedControl& c : kExpectedControls)
+            if (c.tabStop) expected << c.id;
         QCOMPARE(order, expected);
+        // Controls stack in creation order, the first created on top.
+        QList<int> stacking;  // bottom to top
+        for (QObject* child : h.window->children())
+            if (auto* widget = qobject_cast<QWidget*>(child); widget && widget->property("controlName").isValid())
+                stacking.prepend(widget->property("id").toInt());
+        QList<int> created;
+        for (const ExpectedControl& c : kExpectedControls) created << c.id;
+        QCOMPARE(stacking, created);
     }
 
     void windowCaptionIconAndSize() {
@@ -93,12 +204,7 @@ private slots:
             QVERIFY(h.window->size().width() <= client.width && h.window->size().height() <= client.height);
         }
         QVERIFY(h.window->FontPointSize() <= FontPointSizeForScreenWidth(area.width()));
-        // Every control but the editor and the message list lies inside the window.
-        for (const ControlRow& row : ControlTable()) {
-            if (row.id == kFocusSinkId || row.id == kSourceEditorId || row.id == kMessageListId) continue;
-            QVERIFY2(h.window->rect().contains(h.control(row.id)->geometry()) || h.window->FontPointSize() == 6,
-                     row.name.data());
-        }
+        ExpectControlsInside(h);
     }
 
     void resizingGivesTheEditorTheSpace() {
@@ -115,6 +221,7 @@ private slots:
                      listBefore.translated(0, grow.height()).adjusted(0, 0, grow.width(), 0));
             QCOMPARE(h.control(kQuitButtonId)->geometry(), buttonBefore);
             QCOMPARE(h.control(kColumnLabelId)->geometry(), labelBefore);
+            ExpectControlsInside(h);
             h.window->resize(h.window->size() - grow);
             QCoreApplication::processEvents();
         }
@@ -125,8 +232,12 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(h.control(kSourceEditorId)->width(), h.window->width() - rightMargin);
         QCOMPARE(h.window->height() - h.control(kMessageListId)->y(), listBelow);
+        ExpectControlsInside(h);
+        h.window->showNormal();
         h.window->resize(1, 1);  // never below the minimum
+        QCoreApplication::processEvents();
         QCOMPARE(h.window->size(), h.window->minimumSize());
+        ExpectControlsInside(h);
     }
 
     void editorColoursAndMode() {
