@@ -16,6 +16,7 @@
 #include "editor/compare_listing.h"
 #include "shell/file_commands.h"
 #include "editor/picture_edit.h"
+#include "rkp/png_codec.h"
 #include "shell/widgets/code_page_text.h"
 #include "shell/widgets/message_list.h"
 #include "shell/widgets/picture_view.h"
@@ -48,8 +49,9 @@ bool IsPngFile(const QString& path) {
     if (path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) return true;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
-    static constexpr char kSignature[] = "\x89PNG\r\n\x1A\n";
-    return file.read(8) == QByteArray(kSignature, 8);
+    const QByteArray head = file.read(8);
+    return HasPngSignature(
+        ByteView(reinterpret_cast<const std::uint8_t*>(head.constData()), static_cast<std::size_t>(head.size())));
 }
 
 bool ReadWholeFile(const QString& path, Bytes& bytes, QString& error) {
