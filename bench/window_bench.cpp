@@ -14,6 +14,7 @@
 
 #include "isa/opcode_table.h"
 #include "editor/listing_edit.h"
+#include "editor/text_lines.h"
 #include "rkp/picture_import.h"
 #include "shell/commands.h"
 #include "shell/widgets/listing_commands.h"
@@ -204,10 +205,8 @@ void BM_RewriteScreenLinesInWindow(benchmark::State& state) {
         tessaly::ListingEdit edit;
         if (!tessaly::RewriteDataLines(editor->SourceText(), place.offset, bytes, edit, error)) std::abort();
         const std::string_view text = editor->SourceText();
-        std::size_t start = 0;
-        for (std::size_t line = 0; line < edit.firstLine; ++line) start = text.find('\n', start) + 1;
-        std::size_t end = start;
-        for (std::size_t line = 0; line < edit.lineCount; ++line) end = text.find('\n', end) + 1;
+        const std::size_t start = tessaly::LineStartOffset(text, edit.firstLine);
+        const std::size_t end = start + tessaly::LineStartOffset(text.substr(start), edit.lineCount);
         editor->ReplaceRange(static_cast<std::int64_t>(start), static_cast<std::int64_t>(end), edit.text);
         QCoreApplication::processEvents();
     }

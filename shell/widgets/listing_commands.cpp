@@ -9,13 +9,13 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
-#include <cstring>
 
 #include "asm/assembler.h"
 #include "io/file_io.h"
 #include "editor/compare_listing.h"
 #include "shell/file_commands.h"
 #include "editor/picture_edit.h"
+#include "editor/text_lines.h"
 #include "rkp/png_codec.h"
 #include "shell/widgets/code_page_text.h"
 #include "shell/widgets/message_list.h"
@@ -70,18 +70,6 @@ bool ReadWholeFile(const QString& path, Bytes& bytes, QString& error) {
 }
 
 std::string PathText(const QString& path) { return Shown(path).toUtf8().toStdString(); }
-
-// The start of line (counted from 0), lines ending in LF as the listing's
-// rewrite counts them.
-std::int64_t LineStart(std::string_view text, std::size_t line) {
-    std::size_t at = 0;
-    for (std::size_t n = 0; n < line; ++n) {
-        const void* lf = at < text.size() ? std::memchr(text.data() + at, '\n', text.size() - at) : nullptr;
-        if (!lf) return static_cast<std::int64_t>(text.size());
-        at = static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) + 1;
-    }
-    return static_cast<std::int64_t>(at);
-}
 
 // What the message list shows of a difference, after the line's "Li:" tag:
 // the same words as rkptool diff.
@@ -226,11 +214,12 @@ void ListingCommands::ImportPictureFile(PictureSlot slot, const QString& path) {
         return;
     }
     const std::string_view text = editor_->SourceText();
-    const std::int64_t start = LineStart(text, import.edit.firstLine);
-    const std::int64_t end = LineStart(text.substr(static_cast<std::size_t>(start)), import.edit.lineCount) + start;
+    // The rewrite counts its lines by line feed, as LineStartOffset does.
+    const std::size_t start = LineStartOffset(text, import.edit.firstLine);
+    const std::size_t end = start + LineStartOffset(text.substr(start), import.edit.lineCount);
     // An import that changes no byte leaves the text, and its unchanged state, alone.
-    if (text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)) != import.edit.text)
-        editor_->ReplaceRange(start, end, import.edit.text);
+    if (text.substr(start, end - start) != import.edit.text)
+        editor_->ReplaceRange(static_cast<std::int64_t>(start), static_cast<std::int64_t>(end), import.edit.text);
     redrawPreviews_(import.game);
     if (view_ && view_->isVisible() && viewSlot_ == slot) ShowFullSize(slot);
     platform_.showMessageBox(Utf8(import.report), kImportTitle);
