@@ -616,19 +616,7 @@ PreviewPicture* MainWindow::EnsurePreview(int id, DialogRect rect) {
 }
 
 // After an import: the previews as a listing of game would draw them.
-void MainWindow::RedrawPreviews(ByteView game) {
-    const ListingObserver observer = PreviewObserver();
-    if (const std::uint64_t icon = ReadSegmentPointers(game).entry[kPointerIcon]; icon != 0 && icon < game.size()) {
-        observer.iconBegin();
-        for (int row = 1; row <= kIconSide; ++row) {
-            const std::uint64_t at = std::min<std::uint64_t>(icon + (row - 1) * kIconRowSize, game.size());
-            observer.iconRow(row, game.subspan(at, std::min<std::uint64_t>(kIconRowSize, game.size() - at)));
-        }
-        observer.iconEnd();
-    }
-    observer.screens(game, ScreenWidth(game), ScreenHeight(game),
-                     ReadSegmentPointers(game).entry[kPointerFirstSegment]);
-}
+void MainWindow::RedrawPreviews(ByteView game) { FeedPreviews(game, PreviewObserver()); }
 
 ListingObserver MainWindow::PreviewObserver() {
     ListingObserver observer;
