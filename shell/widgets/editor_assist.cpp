@@ -24,7 +24,7 @@
 #include "shell/widgets/listing_lexer.h"
 #include "shell/widgets/message_list.h"
 #include "shell/widgets/source_editor.h"
-#include "shell/search.h"
+#include "shell/message_rows.h"
 
 namespace tessaly {
 
@@ -360,14 +360,12 @@ void EditorAssist::ShowCompileErrors() {
     ClearCompileMarks();
     const long lines = editor_->SendScintilla(Sci::SCI_GETLINECOUNT);
     for (int row = 0; row < messages_->Count(); ++row) {
-        const std::string& entry = messages_->Entry(row);
-        if (entry.rfind("Li:", 0) != 0) continue;
-        const std::uint64_t number = ListedLineNumber(entry);
+        const std::uint64_t number = messages_->LineNumber(row);
         if (number == 0 || number > static_cast<std::uint64_t>(lines)) continue;
         const auto line = static_cast<unsigned long>(number - 1);
         const int handle =
             static_cast<int>(editor_->SendScintilla(Sci::SCI_MARKERADD, line, static_cast<long>(kErrorMarker)));
-        compileMarks_.push_back({handle, entry});
+        compileMarks_.push_back({handle, number, messages_->Entry(row)});
         const long from = editor_->SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
         const long to = editor_->SendScintilla(Sci::SCI_GETLINEENDPOSITION, line);
         const std::optional<LineProblem> problem = CheckLine(LineText(line));
@@ -404,10 +402,8 @@ void EditorAssist::NextError(bool forward) {
         if (editor_->SendScintilla(Sci::SCI_MARKERLINEFROMHANDLE, static_cast<unsigned long>(mark.handle)) != line)
             continue;
         for (int row = 0; row < messages_->Count(); ++row) {
-            if (messages_->Entry(row) != mark.entry) continue;
-            const QModelIndex index = messages_->model()->index(row, 0);
-            messages_->setCurrentIndex(index);
-            messages_->scrollTo(index);
+            if (messages_->LineNumber(row) != mark.lineNumber || messages_->Entry(row) != mark.entry) continue;
+            messages_->SelectRow(row);
             return;
         }
     }
@@ -551,7 +547,7 @@ void EditorAssist::ListReferences() {
         return;
     }
     const std::vector<std::size_t> branches = BranchesTo(map_, line);
-    messages_->SetEntries(ListedLines(editor_->SourceText(), branches));
+    messages_->SetRows(ReferenceRows(editor_->SourceText(), branches));
     Notice(QStringLiteral("L:%1: reached by %2 branch%3")
                .arg(QString::fromStdString(LabelKeyName(label)))
                .arg(branches.size())

@@ -130,6 +130,7 @@ private:
     JumpHistory history_;
     struct CompileMark {
         int handle;
+        std::uint64_t lineNumber;
         std::string entry;
     };
     std::vector<CompileMark> compileMarks_;

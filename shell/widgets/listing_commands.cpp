@@ -14,6 +14,7 @@
 #include "io/file_io.h"
 #include "editor/compare_listing.h"
 #include "shell/file_commands.h"
+#include "shell/message_rows.h"
 #include "editor/picture_edit.h"
 #include "editor/text_lines.h"
 #include "rkp/png_codec.h"
@@ -70,25 +71,6 @@ bool ReadWholeFile(const QString& path, Bytes& bytes, QString& error) {
 }
 
 std::string PathText(const QString& path) { return Shown(path).toUtf8().toStdString(); }
-
-// What the message list shows of a difference, after the line's "Li:" tag:
-// the same words as rkptool diff.
-std::string DifferenceText(const ListingDifference& d) {
-    switch (d.kind) {
-        case DifferenceKind::FileLength: {
-            const auto& c = std::get<FileLengthChange>(d.item);
-            return "file length: " + std::to_string(c.oldSize) + " -> " + std::to_string(c.newSize) + " bytes";
-        }
-        case DifferenceKind::Header: return DescribeHeaderChange(std::get<HeaderFieldChange>(d.item));
-        case DifferenceKind::Code: return DescribeCodeChange(std::get<CodeWordChange>(d.item));
-        case DifferenceKind::CodeTail: return DescribeCodeTail(std::get<CodeTailChange>(d.item));
-        case DifferenceKind::Region: {
-            const auto& c = std::get<RegionRangeChange>(d.item);
-            return c.region + ": " + DescribeRange(c.range);
-        }
-    }
-    return {};
-}
 
 QString Capitalised(const std::string& text) {
     QString s = Utf8(text);
@@ -261,16 +243,9 @@ void ListingCommands::CompareWithFile(const QString& path) {
         platform_.showMessageBox(error, kCompareTitle);
         return;
     }
-    const ListingComparison comparison = CompareListingWith(editor_->SourceText(), other);
-    std::vector<std::string> entries = comparison.compileMessages;
-    if (!comparison.otherProblem.empty()) entries.push_back(comparison.otherProblem);
-    for (const ListingDifference& d : comparison.differences)
-        entries.push_back(LineMessage(d.line + 1, DifferenceText(d)));
-    if (entries.empty()) {
-        const QString name = QFileInfo(path).fileName();
-        entries.push_back("No difference from " + ToCodePage(name).value_or(name.toLatin1().toStdString()));
-    }
-    messages_->SetEntries(std::move(entries));
+    const QString name = QFileInfo(path).fileName();
+    messages_->SetRows(ComparisonRows(CompareListingWith(editor_->SourceText(), other),
+                                      ToCodePage(name).value_or(name.toLatin1().toStdString())));
 }
 
 }  // namespace tessaly

@@ -539,8 +539,7 @@ void MainWindow::SaveSource() {
 
 void MainWindow::CompileSource() {
     const std::filesystem::path output = CompileOutputPath();
-    std::vector<std::string> messages = CompileAndWrite(editor_->SourceText(), output.string());
-    messageList_->SetEntries(std::move(messages));
+    messageList_->SetRows(CompileRows(CompileAndWrite(editor_->SourceText(), output.string())));
     // Where the game went, for the success entry's tooltip.
     messageList_->SetToolTip(std::string(kCompileSuccessMessage),
                              QFileInfo(QString::fromStdString(output.string())).absoluteFilePath());
@@ -551,7 +550,7 @@ void MainWindow::SearchKeywords() {
     const std::string query = ToCodePage(searchField_->text()).value_or(std::string());
     const std::string_view words(query);
     if (IsBlankQuery(words)) return;
-    messageList_->SetEntries(tessaly::SearchKeywords(words, editor_->SourceText()));
+    messageList_->SetRows(SearchKeywordRows(words, editor_->SourceText()));
     RefreshCaret();
     editor_->setFocus(Qt::OtherFocusReason);
     FinishMessage({});
@@ -564,8 +563,7 @@ void MainWindow::ShowCommandList() {
 
 void MainWindow::JumpToListedLine() {
     assist_->NoteJumpFrom();
-    const std::uint64_t line = ListedLineNumber(messageList_->SelectedEntry());
-    const std::uint64_t position = LineStartPosition(editor_->SourceText(), line);
+    const std::uint64_t position = LineStartPosition(editor_->SourceText(), messageList_->SelectedLineNumber());
     shell_.FocusFieldId = TextFieldId::SourceEditor;
     editor_->setFocus(Qt::OtherFocusReason);
     editor_->PlaceCaret(position > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX

@@ -292,6 +292,49 @@ private slots:
         QCOMPARE(h.window->Messages()->Count(), 0);
     }
 
+    // The list jumps by the line each row carries, which the entry's maker
+    // filled in; the text is only shown.
+    void aDoubleClickGoesToTheRowsLineWhateverItsTextSays_data() {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<quint64>("lineNumber");
+        QTest::addColumn<quint64>("reached");
+        QTest::newRow("text names another line") << QByteArray("Li:000001 ADD     r0,r1") << quint64(4) << quint64(4);
+        QTest::newRow("text without a tag") << QByteArray("Programm erfolgreich") << quint64(3) << quint64(3);
+        QTest::newRow("row about no line") << QByteArray("Li:000004 SUB     r0,r1") << quint64(0) << quint64(1);
+        QTest::newRow("line past the end") << QByteArray("Li:000002") << quint64(99) << quint64(5);
+    }
+    void aDoubleClickGoesToTheRowsLineWhateverItsTextSays() {
+        QFETCH(QByteArray, entry);
+        QFETCH(quint64, lineNumber);
+        QFETCH(quint64, reached);
+        test::WindowHarness h;
+        const QByteArray text("ADD     r0,r1\r\n\r\nADD.e   r10.e,r0.e\r\nSUB     r0,r1\r\nadd r2");
+        h.setText(text);
+        MessageList* list = h.window->Messages();
+        list->SetRows({{"Li:000002 another row", 2}, {entry.toStdString(), lineNumber}});
+        const int row = list->Entry(0) == entry.toStdString() ? 0 : 1;
+        h.placeCaret(3);
+        DoubleClickEntry(list, row);
+        QCOMPARE(h.lineLabel(), QStringLiteral("Lin: %1").arg(reached, 8, 10, QChar(u'0')));
+        QCOMPARE(h.window->Shell().FocusFieldId, TextFieldId::SourceEditor);
+    }
+
+    void rowsKeepTheirLinesThroughTheSorting() {
+        test::WindowHarness h;
+        MessageList* list = h.window->Messages();
+        list->SetRows({{"Li:000009 b", 2}, {"\xC4nderung", 7}, {"Li:000001 a", 4}});
+        QCOMPARE(Entries(list), (QStringList{QStringLiteral("Li:000001 a"), QStringLiteral("Li:000009 b"),
+                                             QString::fromLatin1("\xC4nderung")}));
+        QCOMPARE(list->LineNumber(0), quint64(4));
+        QCOMPARE(list->LineNumber(1), quint64(2));
+        QCOMPARE(list->LineNumber(2), quint64(7));
+        list->Add("Li:000005 c", 11);
+        QCOMPARE(list->Entry(1), std::string("Li:000005 c"));
+        QCOMPARE(list->LineNumber(1), quint64(11));
+        QCOMPARE(list->LineNumber(2), quint64(2));
+        QCOMPARE(list->LineNumber(3), quint64(7));
+    }
+
     void commandListReplacesTheText() {
         test::WindowHarness h;
         const fs::path path = temp_->path / "texts" / "A.TXT";
