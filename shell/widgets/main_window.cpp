@@ -27,7 +27,14 @@
 #include "shell/widgets/code_page_text.h"
 #include "shell/widgets/key_map.h"
 #include "shell/widgets/listing_commands.h"
-#include "shell/widgets/editor_assist.h"
+#include "shell/widgets/editor_context_menu.h"
+#include "shell/widgets/editor_navigation.h"
+#include "shell/widgets/instruction_completion.h"
+#include "shell/widgets/line_help.h"
+#include "shell/widgets/listing_lexer.h"
+#include "shell/widgets/live_checks.h"
+#include "shell/widgets/side_panels.h"
+#include "shell/widgets/source_map_keeper.h"
 #include "shell/widgets/message_list.h"
 #include "shell/widgets/preview_picture.h"
 #include "shell/widgets/search_field.h"
@@ -140,9 +147,7 @@ MainWindow::MainWindow(Platform platform, QWidget* parent)
         [this](EditingMode mode) { searchField_->ShowCaretShape(mode); }};
     listingCommands_ =
         new ListingCommands(this, platform_, editor_, messageList_, [this](ByteView game) { RedrawPreviews(game); });
-    assist_ = new EditorAssist(this, editor_, messageList_);
-    connect(assist_, &EditorAssist::layoutChanged, this, &MainWindow::LayoutControls);
-    assist_->extendContextMenu = [this](QMenu* menu) { listingCommands_->AddEditorActions(menu); };
+    CreateEditorParts();
     CreateShortcuts();
     LayoutControls();
     messageList_->Clear();
@@ -152,6 +157,38 @@ MainWindow::MainWindow(Platform platform, QWidget* parent)
 }
 
 MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
+
+// What the editor knows of the instruction set, laid over the window without
+// touching its key rules: each part does one job and only SourceEditor
+// speaks to the editor component.
+void MainWindow::CreateEditorParts() {
+    lexer_ = new ListingLexer(this);
+    lexer_->SetWindowFont(font());
+    lexer_->setPaper(QColor(255, 255, 160), -1);
+    editor_->setLexer(lexer_);
+    lexer_->SetPlainBlack(false);
+
+    mapKeeper_ = new SourceMapKeeper(editor_, this);
+    checks_ = new LiveChecks(editor_, mapKeeper_, messageList_, this);
+    help_ = new LineHelp(editor_, mapKeeper_, this);
+    completion_ = new InstructionCompletion(editor_, this);
+    navigation_ = new EditorNavigation(this, editor_, mapKeeper_, messageList_);
+    panels_ = new SidePanels(this, editor_, mapKeeper_);
+    connect(checks_, &LiveChecks::jumpWanted, navigation_, qOverload<std::size_t>(&EditorNavigation::JumpTo));
+    connect(panels_, &SidePanels::jumpWanted, navigation_, qOverload<std::size_t>(&EditorNavigation::JumpTo));
+    connect(navigation_, &EditorNavigation::layoutChanged, this, &MainWindow::LayoutControls);
+    connect(panels_, &SidePanels::layoutChanged, this, &MainWindow::LayoutControls);
+
+    EditorMenuCommands commands;
+    commands.help = [this] { help_->ShowHelpAtCaret(); };
+    commands.followBranch = [this] { navigation_->FollowBranch(); };
+    commands.references = [this] { navigation_->ListReferences(); };
+    commands.goTo = [this] { navigation_->ShowGoTo(); };
+    commands.chart = [this] { panels_->ToggleChart(); };
+    commands.regions = [this] { panels_->ToggleRegions(); };
+    commands.extend = [this](QMenu* menu) { listingCommands_->AddEditorActions(menu); };
+    InstallEditorContextMenu(editor_, lexer_, std::move(commands));
+}
 
 void MainWindow::CreateControls() {
     QWidget* previous = nullptr;
@@ -236,7 +273,11 @@ void MainWindow::LayoutControls() {
         const PixelRect r = ControlRectForClientSize(row, units_, width(), height());
         controls_[row.id]->setGeometry(r.x, r.y, r.width, r.height);
     }
-    if (assist_) assist_->PlaceBeside(editor_);
+    if (!panels_) return;
+    // The side panel takes the editor's right part; the go-to field lies over what is left.
+    const QRect area = panels_->PlaceBeside(editor_->geometry());
+    editor_->setGeometry(area);
+    navigation_->PlaceGoToBar(area);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -275,7 +316,34 @@ void MainWindow::CreateShortcuts() {
     controls_[kSearchButtonId]->setToolTip(QStringLiteral("Search Keywords (") + findText +
                                            QStringLiteral(" goes to the search field)"));
     controls_[kCommandListButtonId]->setToolTip(QStringLiteral("Every legal instruction text"));
-    AddAssistShortcuts(this, assist_);
+    CreateEditorShortcuts();
+}
+
+// The editor parts' keys use Ctrl, Alt or a function key other than F12: the
+// key rules never act on them.
+void MainWindow::CreateEditorShortcuts() {
+    struct EditorShortcut {
+        QKeySequence keys;
+        std::function<void()> act;
+    };
+    const EditorShortcut shortcuts[] = {
+        {QKeySequence(Qt::Key_F1), [this] { help_->ShowHelpAtCaret(); }},
+        {QKeySequence(Qt::Key_F2), [this] { navigation_->FollowBranch(); }},
+        {QKeySequence(Qt::ALT | Qt::Key_Left), [this] { navigation_->Back(); }},
+        {QKeySequence(Qt::ALT | Qt::Key_Right), [this] { navigation_->Forward(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_G), [this] { navigation_->ShowGoTo(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_I), [this] { panels_->ToggleChart(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_R), [this] { panels_->ToggleRegions(); }},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U), [this] { navigation_->ListReferences(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Space), [this] { completion_->Complete(); }},
+        {QKeySequence(Qt::Key_F8), [this] { checks_->NextError(true); }},
+        {QKeySequence(Qt::SHIFT | Qt::Key_F8), [this] { checks_->NextError(false); }},
+    };
+    for (const EditorShortcut& shortcut : shortcuts) {
+        auto* key = new QShortcut(shortcut.keys, this);
+        key->setContext(Qt::WindowShortcut);
+        connect(key, &QShortcut::activated, this, shortcut.act);
+    }
 }
 
 // ---- Changes and captions -----------------------------------------------------
@@ -383,7 +451,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool MainWindow::FilterKeyPress(QWidget* widget, QKeyEvent* key) {
-    if (assist_->OwnsKey(widget, key)) return false;
+    // Keys of the editor parts' own fields and of the open list of choices.
+    if (navigation_->OwnsKey(widget) || panels_->OwnsKey(widget) || completion_->OwnsKey(widget, key)) return false;
     const bool ctrl = key->modifiers() & Qt::ControlModifier;
     const bool shift = key->modifiers() & Qt::ShiftModifier;
     const KeyCode keyCode = KeyCodeOf(key);
@@ -543,7 +612,7 @@ void MainWindow::CompileSource() {
     // Where the game went, for the success entry's tooltip.
     messageList_->SetToolTip(std::string(kCompileSuccessMessage),
                              QFileInfo(QString::fromStdString(output.string())).absoluteFilePath());
-    assist_->ShowCompileErrors();
+    checks_->ShowCompileErrors();
 }
 
 void MainWindow::SearchKeywords() {
@@ -562,7 +631,7 @@ void MainWindow::ShowCommandList() {
 }
 
 void MainWindow::JumpToListedLine() {
-    assist_->NoteJumpFrom();
+    navigation_->NoteJumpFrom();
     const std::uint64_t position = LineStartPosition(editor_->SourceText(), messageList_->SelectedLineNumber());
     shell_.FocusFieldId = TextFieldId::SourceEditor;
     editor_->setFocus(Qt::OtherFocusReason);

@@ -22,12 +22,18 @@ class QKeyEvent;
 
 namespace tessaly {
 
+class EditorNavigation;
+class InstructionCompletion;
+class LineHelp;
 class ListingCommands;
-class EditorAssist;
+class ListingLexer;
+class LiveChecks;
 class MessageList;
 class PreviewPicture;
 class SearchField;
+class SidePanels;
 class SourceEditor;
+class SourceMapKeeper;
 
 // What the key rules need of a text field: the editor and the search field
 // both answer through it, so that the window asks for "the field with the
@@ -64,7 +70,14 @@ public:
     SourceEditor* Editor() const { return editor_; }
     SearchField* Search() const { return searchField_; }
     MessageList* Messages() const { return messageList_; }
-    EditorAssist* Assist() const { return assist_; }
+    // The parts that assist the editor, each with its own job.
+    ListingLexer* Lexer() const { return lexer_; }
+    SourceMapKeeper* MapKeeper() const { return mapKeeper_; }
+    LiveChecks* Checks() const { return checks_; }
+    LineHelp* Help() const { return help_; }
+    EditorNavigation* Navigation() const { return navigation_; }
+    SidePanels* Panels() const { return panels_; }
+    InstructionCompletion* Completion() const { return completion_; }
     QLabel* LineLabel() const { return lineLabel_; }
     QLabel* ColumnLabel() const { return columnLabel_; }
     PreviewPicture* Preview(int id) const;
@@ -84,7 +97,9 @@ protected:
 
 private:
     void CreateControls();
+    void CreateEditorParts();
     void CreateShortcuts();
+    void CreateEditorShortcuts();
     void LayoutControls();
     void FitToScreen();
     // With a changed text: asks whether to throw the changes away.
@@ -132,7 +147,13 @@ private:
     CaretFieldAccess searchAccess_;
     QLineEdit* focusSink_ = nullptr;
     SourceEditor* editor_ = nullptr;
-    EditorAssist* assist_ = nullptr;
+    ListingLexer* lexer_ = nullptr;
+    SourceMapKeeper* mapKeeper_ = nullptr;
+    LiveChecks* checks_ = nullptr;
+    LineHelp* help_ = nullptr;
+    EditorNavigation* navigation_ = nullptr;
+    SidePanels* panels_ = nullptr;
+    InstructionCompletion* completion_ = nullptr;
     SearchField* searchField_ = nullptr;
     MessageList* messageList_ = nullptr;
     QLabel* lineLabel_ = nullptr;
