@@ -12,6 +12,7 @@
 #include "editor/source_map.h"
 #include "support/game_fixtures.h"
 #include "rkp/listing.h"
+#include "rkp/listing_columns.h"
 #include "shell/widgets/editor_navigation.h"
 #include "shell/widgets/line_help.h"
 #include "shell/widgets/live_checks.h"
@@ -38,6 +39,13 @@ std::string ExampleListing() {
 
 QString Latin1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
 
+// A code line's instruction field without the blanks that pad it.
+std::string_view TrimmedField(std::string_view line) {
+    std::string_view field = line.substr(kInstructionFieldStart, kInstructionFieldWidth);
+    while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
+    return field;
+}
+
 struct Listed {
     std::string text = ExampleListing();
     std::vector<std::string_view> lines = SplitLines(text);
@@ -50,6 +58,28 @@ struct Listed {
     }
     std::int64_t LineStart(std::size_t line) const {
         return static_cast<std::int64_t>(lines[line].data() - text.data());
+    }
+};
+
+// The listing with one code line's label field holding "L:" and four letters
+// above 7Fh (the editor holds each as two bytes) and its second operand
+// spoiled: every position past the label lies a byte further on per letter
+// in the editor than in the single-byte text.
+struct LabelAboveAscii {
+    std::string text;
+    std::size_t line = 0;
+    std::int64_t lineStart = 0;
+    std::string lineText;
+
+    LabelAboveAscii() {
+        const Listed listed;
+        line = listed.LineHolding("ADD ");
+        lineText = std::string(listed.lines[line]);
+        lineText.replace(kLabelFieldColumn.at, kLabelFieldColumn.width, " L:\xFF\x9A\x9C\x9E ");
+        lineText.replace(lineText.find("r0,r0") + 3, 2, "zz");
+        lineStart = listed.LineStart(line);
+        text = listed.text;
+        text.replace(static_cast<std::size_t>(lineStart), listed.lines[line].size(), lineText);
     }
 };
 
@@ -96,6 +126,75 @@ private slots:
         TypeText(h.editor(), QStringLiteral("r0"));
         Settle();
         QVERIFY(!h.editor()->HasMark(MarkKind::LiveError, operand));
+    }
+
+    // Squiggles, hover, compile marks, F8 and completion all count the
+    // characters of the single-byte line, also behind letters above 7Fh.
+    void aLineWithLettersAboveAsciiIsMarkedAtItsCharacters() {
+        TempFolder folder("assist-above-ascii");
+        QDir::setCurrent(QString::fromStdString(folder.path.string()));
+        WindowHarness h;
+        const LabelAboveAscii listed;
+        h.setText(QByteArray::fromStdString(listed.text));
+        Settle();
+        const std::optional<LineProblem> problem = CheckLine(listed.lineText);
+        QVERIFY(problem);
+        QCOMPARE(Latin1(listed.lineText.substr(problem->start, problem->length)), QStringLiteral("zz"));
+        auto onFault = [&](std::size_t column) {
+            return column >= problem->start && column < problem->start + problem->length;
+        };
+        for (std::size_t column = 0; column < listed.lineText.size(); ++column)
+            QVERIFY2(h.editor()->HasMark(MarkKind::LiveError, listed.lineStart + static_cast<std::int64_t>(column)) ==
+                         onFault(column),
+                     qPrintable(QStringLiteral("column %1").arg(column)));
+
+        // The pointer resting on the squiggle shows the fault; before it, not.
+        const auto fault = listed.lineStart + static_cast<std::int64_t>(problem->start);
+        const QString faultText =
+            QStringLiteral("Li:%1 Fehler: Ung\u00FCltiger Befehl").arg(listed.line + 1, 6, 10, QChar(u'0'));
+        QVERIFY2(h.window->Help()->ToolTipAt(listed.line, fault).startsWith(faultText),
+                 qPrintable(h.window->Help()->ToolTipAt(listed.line, fault)));
+        QVERIFY(!h.window->Help()->ToolTipAt(listed.line, fault - 2).contains(faultText));
+        h.editor()->ShowLine(listed.line);
+        QWidget* viewport = h.editor()->viewport();
+        const QPoint at = viewport->mapFromGlobal(h.editor()->CharacterRect(fault).center());
+        // The pointer comes from beside the character and rests on it.
+        QTest::mouseMove(viewport, at - QPoint(3, 0));
+        QTest::qWait(50);
+        QTest::mouseMove(viewport, at);
+        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 3000);
+        QVERIFY2(QToolTip::text().startsWith(faultText), qPrintable(QToolTip::text()));
+
+        // A compile marks the same characters and the line, where F8 goes.
+        h.click(kCompileButtonId);
+        Settle();
+        MessageList* list = h.window->Messages();
+        QCOMPARE(list->Count(), 1);
+        QVERIFY(h.editor()->HasErrorMarker(listed.line));
+        for (std::size_t column = 0; column < listed.lineText.size(); ++column)
+            QVERIFY2(h.editor()->HasMark(MarkKind::CompileError,
+                                         listed.lineStart + static_cast<std::int64_t>(column)) == onFault(column),
+                     qPrintable(QStringLiteral("column %1").arg(column)));
+        h.placeCaret(0);
+        h.editor()->setFocus();
+        Key(h, Qt::Key_F8);
+        QCOMPARE(CaretLine(h), listed.line);
+        QCOMPARE(list->SelectedLineNumber(), listed.line + 1);
+
+        // Completion writes into the instruction field's columns, the label kept.
+        h.placeCaret(listed.lineStart + static_cast<std::int64_t>(kInstructionFieldStart) + 3);
+        Key(h, Qt::Key_Space, Qt::ControlModifier);
+        QVERIFY(h.editor()->ChoicesShown());
+        Key(h, Qt::Key_Return);
+        const std::string written = h.editor()->LineText(listed.line);
+        QCOMPARE(written.size(), listed.lineText.size());
+        QCOMPARE(Latin1(written.substr(0, kInstructionFieldStart)),
+                 Latin1(listed.lineText.substr(0, kInstructionFieldStart)));
+        QCOMPARE(Latin1(written.substr(kInstructionFieldStart, 4)), QStringLiteral("ADD "));
+        QCOMPARE(Latin1(written.substr(kInstructionFieldStart + kInstructionFieldWidth)),
+                 Latin1(listed.lineText.substr(kInstructionFieldStart + kInstructionFieldWidth)));
+        const std::string chosen(TrimmedField(written));
+        QCOMPARE(h.caret() - listed.lineStart, static_cast<std::int64_t>(kInstructionFieldStart + chosen.size()));
     }
 
     void aReferenceToAnUndefinedLabelIsMarkedAfterAPause() {
