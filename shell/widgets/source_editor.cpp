@@ -78,7 +78,12 @@ public:
     void removeSelection(int) override { editor_->PlaceCaret(editor_->CaretPosition()); }
     void setSelection(int, int start, int end) override { editor_->SelectRange(start, end); }
     int cursorPosition() const override { return static_cast<int>(editor_->CaretPosition()); }
-    void setCursorPosition(int position) override { editor_->PlaceCaret(position); }
+    // A screen reader's caret move is the user's: the caret comes into view,
+    // as the editor's own keys bring it.
+    void setCursorPosition(int position) override {
+        editor_->PlaceCaret(position);
+        editor_->ScrollCaretIntoView();
+    }
     QString text(int start, int end) const override { return editor_->TextBetween(start, end); }
     int characterCount() const override { return static_cast<int>(editor_->Length()); }
     QRect characterRect(int offset) const override { return editor_->CharacterRect(offset); }
