@@ -571,7 +571,7 @@ void MainWindow::OpenFile(const QString& path) {
 
     iconSeen_ = false;
     const ListingObserver observer = PreviewObserver();
-    const OpenedFile opened = OpenForEditor(FilePath(chosenFileName_), &observer);
+    OpenedFile opened = OpenForEditor(FilePath(chosenFileName_), &observer);
     switch (opened.status) {
         case OpenStatus::Missing: platform_.showMessageBox(Latin1(kMissingFileText), Latin1(kMissingFileTitle)); return;
         case OpenStatus::Unreadable:
@@ -584,6 +584,9 @@ void MainWindow::OpenFile(const QString& path) {
         case OpenStatus::Text: break;
     }
     editor_->SetSourceText(opened.text);
+    // Only an open that brought a text in replaces what the window keeps of the last one.
+    opened_ = {FilePath(chosenFileName_), opened.status == OpenStatus::Game ? DocumentKind::Game : DocumentKind::Text,
+               std::move(opened.game)};
 }
 
 void MainWindow::SaveSource() {
@@ -628,6 +631,7 @@ void MainWindow::SearchKeywords() {
 void MainWindow::ShowCommandList() {
     if (!MayDiscardChanges()) return;
     editor_->SetSourceText(CommandListText(Opcodes()));
+    opened_ = {};
 }
 
 void MainWindow::JumpToListedLine() {

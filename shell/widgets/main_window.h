@@ -13,6 +13,7 @@
 #include "rkp/preview.h"
 #include "shell/commands.h"
 #include "shell/editor_rules.h"
+#include "shell/file_commands.h"
 #include "shell/widgets/platform.h"
 #include "shell/window_layout.h"
 
@@ -88,6 +89,8 @@ public:
     int FontPointSize() const { return fontPointSize_; }
     DialogBaseUnits BaseUnits() const { return units_; }
     const QString& LoadDirectory() const { return loadDirectory_; }
+    // What the editor's text was opened from; kind None after the command list.
+    const OpenedDocument& Opened() const { return opened_; }
     const QString& SaveDirectory() const { return saveDirectory_; }
 
 protected:
@@ -138,6 +141,7 @@ private:
     QString saveDirectory_;
     QString chosenFileName_;
     QString caption_;
+    OpenedDocument opened_;
     bool tickPending_ = false;
     bool closing_ = false;
     bool discardConfirmed_ = false;

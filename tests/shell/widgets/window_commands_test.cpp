@@ -335,6 +335,48 @@ private slots:
         QCOMPARE(list->LineNumber(3), quint64(7));
     }
 
+    // The window keeps what it opened: a game's bytes as they were read, a
+    // text's path; a failed open keeps the last one, the command list none.
+    void theWindowKeepsWhatItOpened() {
+        test::WindowHarness h;
+        QCOMPARE(h.window->Opened().kind, DocumentKind::None);
+        const Bytes game = test::GameWith(test::FilledIcon(0x07E0), 4, 2, test::FiveImages(4, 2));
+        const fs::path gamePath = temp_->path / "games" / "GAME.TXT";  // the signature decides, not the name
+        test::WriteFile(gamePath, game);
+        const fs::path textPath = temp_->path / "texts" / "A.RKP";
+        test::WriteFile(textPath, Bytes{'R', 'O', 'C'});
+        struct Step {
+            QString chosen;
+            DocumentKind kind;
+            fs::path path;
+            Bytes bytes;
+        };
+        const Step steps[] = {
+            {Path(gamePath), DocumentKind::Game, gamePath, game},
+            {Path(textPath), DocumentKind::Text, textPath, {}},
+            {Path(temp_->path / "texts" / "MISSING.TXT"), DocumentKind::Text, textPath, {}},
+            {Path(gamePath), DocumentKind::Game, gamePath, game},
+            {Path(temp_->path / "texts"), DocumentKind::Game, gamePath, game},  // a folder cannot be read
+        };
+        for (const Step& step : steps) {
+            h.dialogAnswers << step.chosen;
+            h.click(kLoadButtonId);
+            QCOMPARE(h.window->Opened().kind, step.kind);
+            QCOMPARE(h.window->Opened().path, step.path);
+            QVERIFY(h.window->Opened().game == step.bytes);
+        }
+        // An edit changes the text, not what it was opened from.
+        h.placeCaret(0);
+        test::TypeText(h.editor(), QStringLiteral("x"));
+        QVERIFY(h.window->Opened().game == game);
+
+        h.questionAnswers << true;  // throw the edit away
+        h.click(kCommandListButtonId);
+        QCOMPARE(h.window->Opened().kind, DocumentKind::None);
+        QVERIFY(h.window->Opened().path.empty());
+        QVERIFY(h.window->Opened().game.empty());
+    }
+
     void commandListReplacesTheText() {
         test::WindowHarness h;
         const fs::path path = temp_->path / "texts" / "A.TXT";
