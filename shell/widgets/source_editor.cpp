@@ -183,7 +183,7 @@ SourceEditor::SourceEditor(QWidget* parent) : QsciScintilla(parent) {
             static_cast<void (QsciScintillaBase::*)(int, int, const char*, int, int, int, int, int, int, int)>(
                 &QsciScintillaBase::SCN_MODIFIED),
             this, [this](int position, int type, const char* text, int length, int, int, int, int, int, int) {
-                NoteChange(position, type, text, length);
+                TellChange(position, type, text, length);
             });
     connect(this, &QsciScintillaBase::SCN_DWELLSTART, this, [this](int position, int x, int y) {
         if (position >= 0) emit hoverStarted(CharacterIndex(position), viewport()->mapToGlobal(QPoint(x, y)));
@@ -214,7 +214,7 @@ void SourceEditor::SetUpMarks() {
     setMarginWidth(kMarkerMargin, 0);
 }
 
-void SourceEditor::NoteChange(int position, int type, const char* text, int length) {
+void SourceEditor::TellChange(int position, int type, const char* text, int length) {
     const bool insertion = type & SC_MOD_BEFOREINSERT;
     const bool removal = type & SC_MOD_BEFOREDELETE;
     if (!insertion && !removal) return;

@@ -4,8 +4,9 @@
 // vertical movement that keeps no column of its own (the key filter's
 // remembered column does that) and Home to column 1. It is also the only
 // door to the editor component: the squiggles, the margin's error markers,
-// the hover, the list of choices and the view are asked of it by intent,
-// and no other part sends the component a message.
+// the hover, the list of choices and the view are asked of it by intent;
+// besides the lexer, which styles the lines the component asks it to, no
+// other part sends the component a message.
 //
 // The text is single-byte Windows-1252 to everyone outside. The editor
 // component draws single-byte text as Latin-1 only, so it holds the text as
@@ -137,7 +138,7 @@ protected:
 private:
     void TypeText(const QString& text);
     void SetUpMarks();
-    void NoteChange(int position, int type, const char* text, int length);
+    void TellChange(int position, int type, const char* text, int length);
     long BytePosition(std::int64_t index) const;
     std::int64_t CharacterIndex(long bytePosition) const;
     // The byte position of a column of a line; columns past the line's text
