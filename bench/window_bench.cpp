@@ -17,8 +17,10 @@
 #include "rkp/picture_import.h"
 #include "shell/commands.h"
 #include "shell/widgets/listing_commands.h"
-#include "shell/widgets/editor_assist.h"
+#include "shell/widgets/editor_navigation.h"
 #include "shell/widgets/main_window.h"
+#include "shell/widgets/side_panels.h"
+#include "shell/widgets/source_map_keeper.h"
 #include "asm/assembler.h"
 #include "bench/run_generator.h"
 #include "io/file_io.h"
@@ -59,7 +61,7 @@ struct OpenWindow {
         window.OpenFile(QString::fromStdString(BigGame().string()));
         QCoreApplication::processEvents();
         // The assembler's view of the lines, as the first pause after opening leaves it.
-        window.Assist()->Map();
+        window.MapKeeper()->Map();
     }
 };
 
@@ -93,9 +95,9 @@ BENCHMARK(BM_KeyInBigListing)->Unit(benchmark::kMillisecond)->Iterations(200);
 // The navigation keys' work on the big listing, from the key to the caret on its line.
 void BM_GoToLastWord(benchmark::State& state) {
     OpenWindow open;
-    tessaly::EditorAssist* assist = open.window.Assist();
+    tessaly::EditorNavigation* navigation = open.window.Navigation();
     for (auto _ : state) {
-        if (!assist->GoTo(QStringLiteral("=FFFF"))) state.SkipWithError("no such word");
+        if (!navigation->GoTo(QStringLiteral("=FFFF"))) state.SkipWithError("no such word");
         QCoreApplication::processEvents();
     }
 }
@@ -103,15 +105,15 @@ BENCHMARK(BM_GoToLastWord)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_FollowBranch(benchmark::State& state) {
     OpenWindow open;
-    tessaly::EditorAssist* assist = open.window.Assist();
-    const tessaly::SourceMap& map = assist->Map();
+    tessaly::EditorNavigation* navigation = open.window.Navigation();
+    const tessaly::SourceMap& map = open.window.MapKeeper()->Map();
     std::size_t branch = 30000;  // in the middle of the code, which comes first
     while (branch < map.lines.size() && !tessaly::FollowBranch(map, branch)) ++branch;
     if (branch == map.lines.size()) state.SkipWithError("no branch to follow");
     for (auto _ : state) {
         open.window.Editor()->PlaceCaret(open.window.Editor()->LineStartAt(0));
-        assist->GoTo(QString::number(branch + 1));
-        assist->FollowBranch();
+        navigation->GoTo(QString::number(branch + 1));
+        navigation->FollowBranch();
         QCoreApplication::processEvents();
     }
 }
@@ -119,15 +121,15 @@ BENCHMARK(BM_FollowBranch)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_References(benchmark::State& state) {
     OpenWindow open;
-    tessaly::EditorAssist* assist = open.window.Assist();
-    const tessaly::SourceMap& map = assist->Map();
+    tessaly::EditorNavigation* navigation = open.window.Navigation();
+    const tessaly::SourceMap& map = open.window.MapKeeper()->Map();
     std::size_t labelled = 30000;
     while (labelled < map.lines.size() && tessaly::BranchCountTo(map, labelled) == 0) ++labelled;
     if (labelled == map.lines.size()) state.SkipWithError("no line that branches reach");
     state.counters["branches"] = static_cast<double>(tessaly::BranchCountTo(map, labelled));
-    assist->GoTo(QString::number(labelled + 1));
+    navigation->GoTo(QString::number(labelled + 1));
     for (auto _ : state) {
-        assist->ListReferences();
+        navigation->ListReferences();
         QCoreApplication::processEvents();
     }
 }
@@ -136,12 +138,12 @@ BENCHMARK(BM_References)->Unit(benchmark::kMillisecond)->Iterations(20);
 // One key typed into the chart's filter: all texts filtered and the list shown.
 void BM_ChartFilterKey(benchmark::State& state) {
     OpenWindow open;
-    tessaly::EditorAssist* assist = open.window.Assist();
-    assist->ToggleChart();
+    tessaly::SidePanels* panels = open.window.Panels();
+    panels->ToggleChart();
     QCoreApplication::processEvents();
     int typed = 0;
     for (auto _ : state) {
-        assist->ChartFilter()->setText(typed++ % 2 ? QStringLiteral("add r1") : QStringLiteral("add r"));
+        panels->ChartFilter()->setText(typed++ % 2 ? QStringLiteral("add r1") : QStringLiteral("add r"));
         QCoreApplication::processEvents();
     }
 }
@@ -202,7 +204,7 @@ void BM_RewriteScreenLinesInWindow(benchmark::State& state) {
     for (auto _ : state) {
         std::fill(bytes.begin(), bytes.end(), static_cast<std::uint8_t>(round++));
         tessaly::ListingEdit edit;
-        if (!tessaly::RewriteDataLines(editor->SourceText(), open.window.Assist()->Map(), place.offset, bytes, edit,
+        if (!tessaly::RewriteDataLines(editor->SourceText(), open.window.MapKeeper()->Map(), place.offset, bytes, edit,
                                        error))
             std::abort();
         editor->ReplaceRange(static_cast<std::int64_t>(edit.begin), static_cast<std::int64_t>(edit.end), edit.text);

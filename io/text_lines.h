@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +41,20 @@ inline std::vector<std::string_view> SplitLines(std::string_view text) {
         return true;
     });
     return lines;
+}
+
+// The line feeds in a piece of text: how many lines an insertion adds to the
+// editor, which ends a line at every LF (memchr runs through a large paste
+// many times faster than a loop by character).
+inline std::size_t CountLineFeeds(std::string_view text) {
+    std::size_t count = 0;
+    const char* at = text.data();
+    const char* const end = text.data() + text.size();
+    while (at < end && (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at))))) {
+        ++count;
+        ++at;
+    }
+    return count;
 }
 
 // Where line `index` (from 0) starts, or npos when the text has fewer lines.

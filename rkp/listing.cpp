@@ -221,7 +221,6 @@ struct LineBuffer {
 struct WriteSink {
     ByteView file;
     const OpcodeTables& opcodes;
-    const ListingObserver* observer;
     const LabelMarks& marks;
     LineBuffer& out;
 
@@ -266,14 +265,26 @@ struct WriteSink {
         HexTail(text + 30, offset, n);
     }
 
+    void IconBegin() {}
+    void IconRow(int, std::uint64_t, std::uint64_t) {}
+    void IconEnd() {}
+};
+
+// The previews' share of the walk: the icon rows where the lines list them.
+struct PreviewSink {
+    ByteView file;
+    const ListingObserver& observer;
+
+    void Data(std::uint64_t, std::uint64_t, std::string_view) {}
+    void Code(std::uint64_t, std::uint64_t, std::uint64_t) {}
     void IconBegin() {
-        if (observer && observer->iconBegin) observer->iconBegin();
+        if (observer.iconBegin) observer.iconBegin();
     }
     void IconRow(int row, std::uint64_t offset, std::uint64_t n) {
-        if (observer && observer->iconRow) observer->iconRow(row, file.subspan(offset, n));
+        if (observer.iconRow) observer.iconRow(row, file.subspan(offset, n));
     }
     void IconEnd() {
-        if (observer && observer->iconEnd) observer->iconEnd();
+        if (observer.iconEnd) observer.iconEnd();
     }
 };
 
@@ -302,14 +313,20 @@ void ProduceListing(ByteView file, LineBuffer& out, const ListingObserver* obser
     LabelMarks marks;
     LabelSink labels{file, opcodes, marks};
     WalkListing(file, labels);
-    WriteSink sink{file, opcodes, observer, marks, out};
+    WriteSink sink{file, opcodes, marks, out};
     WalkListing(file, sink);
-    if (observer && observer->screens)
-        observer->screens(file, ScreenWidth(file), ScreenHeight(file),
-                          ReadSegmentPointers(file).entry[kPointerFirstSegment]);
+    if (observer) FeedPreviews(file, *observer);
 }
 
 }  // namespace
+
+void FeedPreviews(ByteView file, const ListingObserver& observer) {
+    PreviewSink sink{file, observer};
+    WalkListing(file, sink);
+    if (observer.screens)
+        observer.screens(file, ScreenWidth(file), ScreenHeight(file),
+                         ReadSegmentPointers(file).entry[kPointerFirstSegment]);
+}
 
 std::string BuildListing(ByteView file, const ListingObserver* observer) {
     MeasureSink measure;

@@ -11,8 +11,8 @@
 
 namespace tessaly {
 
-// Optional observer through which the listing feeds the previews. Any member
-// may be left empty.
+// Optional observer through which the listing feeds the previews, once its
+// lines are written. Any member may be left empty.
 struct ListingObserver {
     // The file has an icon: called once before its first row.
     std::function<void()> iconBegin;
@@ -24,6 +24,12 @@ struct ListingObserver {
     // DATA-SEG 1 pointer, from which the five screen images are drawn.
     std::function<void(ByteView file, std::uint16_t width, std::uint16_t height, std::uint32_t firstSegment)> screens;
 };
+
+// The previews' share of a listing without its text: the icon rows, where
+// the listing lists them, and the screens, handed to the observer in the same
+// calls as a listing hands them. A window that has the game but did not list
+// it (after an import) redraws its previews from this.
+void FeedPreviews(ByteView file, const ListingObserver& observer);
 
 // The complete listing (CR LF line ends) of a file that passed the signature
 // test. Never reads past the end of the file and is never cut.

@@ -2,7 +2,9 @@
 
 #include <spng.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 
 namespace tessaly {
@@ -18,7 +20,14 @@ using Context = std::unique_ptr<spng_ctx, ContextFree>;
 constexpr std::size_t kChunkLimit = 1u << 20;
 constexpr std::size_t kChunkCacheLimit = 4u << 20;
 
+constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
 }  // namespace
+
+bool HasPngSignature(ByteView bytes) {
+    return bytes.size() >= sizeof kPngSignature &&
+           std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes.begin());
+}
 
 PngDecode DecodePng(ByteView png, int width, int height) {
     PngDecode result;

@@ -34,6 +34,9 @@ constexpr std::uint8_t EightBitSample(std::uint16_t v) {
     return static_cast<std::uint8_t>((static_cast<std::uint32_t>(v) * 255 + 32767) / 65535);
 }
 
+// The eight bytes every PNG file begins with. Less than that is no PNG.
+bool HasPngSignature(ByteView bytes);
+
 // Reads any colour type and bit depth, interlaced or not, with tRNS applied
 // and without gamma conversion. Only a picture of exactly width × height is
 // decoded; another size is reported (WrongSize, with the file's size) before

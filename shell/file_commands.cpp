@@ -54,8 +54,9 @@ OpenedFile OpenForEditor(const std::filesystem::path& path, const ListingObserve
         }
         result.status = HasRkpSignature(file->view()) ? OpenStatus::Game : OpenStatus::Text;
         result.text = SourceTextForFile(file->view(), observer);
+        if (result.status == OpenStatus::Game) result.game.assign(file->view().begin(), file->view().end());
     } catch (const std::bad_alloc&) {
-        result = OpenedFile{OpenStatus::Unreadable, {}, "Not enough memory to open the file"};
+        result = OpenedFile{OpenStatus::Unreadable, {}, "Not enough memory to open the file", {}};
     }
     return result;
 }

@@ -42,6 +42,16 @@ struct OpenedFile {
     OpenStatus status = OpenStatus::Missing;
     std::string text;   // the editor's new text (Text, Game)
     std::string error;  // the failure's description (Unreadable)
+    Bytes game;         // a game's bytes as read (Game)
+};
+
+// What the editor's text came from: the window keeps it from an open until
+// the next open or until the command list replaces the text.
+enum class DocumentKind { None, Game, Text };
+struct OpenedDocument {
+    std::filesystem::path path;
+    DocumentKind kind = DocumentKind::None;
+    Bytes game;  // a game's bytes as opened; empty for a text
 };
 
 // Reads the whole file: a game (by its signature) becomes its listing, which

@@ -39,8 +39,11 @@ std::vector<std::string_view> SplitSearchWords(std::string_view query) {
 
 std::string ListedLineEntry(std::uint64_t lineNumber, std::string_view line) { return LineMessage(lineNumber, line); }
 
-std::vector<std::string> SearchKeywords(std::string_view query, std::string_view sourceText) {
-    std::vector<std::string> entries;
+namespace {
+
+// Hands every matching line to found(line number, line), in order.
+template <typename Found>
+void ForEachMatchingLine(std::string_view query, std::string_view sourceText, Found found) {
     const std::vector<std::string_view> rawWords = SplitSearchWords(query);
     std::vector<std::string> words;
     words.reserve(rawWords.size());
@@ -59,9 +62,8 @@ std::vector<std::string> SearchKeywords(std::string_view query, std::string_view
         for (;;) {
             const std::size_t end = text.find("\r\n", lineStart);
             const std::size_t lineEnd = end == std::string_view::npos ? text.size() : end;
-            if (lineEnd > lineStart)
-                entries.push_back(ListedLineEntry(lineNumber, sourceText.substr(lineStart, lineEnd - lineStart)));
-            if (end == std::string_view::npos) return entries;
+            if (lineEnd > lineStart) found(lineNumber, sourceText.substr(lineStart, lineEnd - lineStart));
+            if (end == std::string_view::npos) return;
             lineStart = end + 2;
             ++lineNumber;
         }
@@ -71,7 +73,7 @@ std::vector<std::string> SearchKeywords(std::string_view query, std::string_view
     std::size_t lineStart = 0;
     for (;;) {
         const std::size_t hit = Find(text, *longest, lineStart);
-        if (hit == std::string_view::npos) return entries;
+        if (hit == std::string_view::npos) return;
         // Move to the line that holds the hit, counting the line breaks passed.
         std::size_t lineEnd;
         for (;;) {
@@ -91,11 +93,29 @@ std::vector<std::string> SearchKeywords(std::string_view query, std::string_view
             if (&w == &*longest) continue;
             all = w.empty() ? !line.empty() : line.find(w) != std::string_view::npos;
         }
-        if (all) entries.push_back(ListedLineEntry(lineNumber, sourceText.substr(lineStart, line.size())));
-        if (lineEnd == text.size()) return entries;
+        if (all) found(lineNumber, sourceText.substr(lineStart, line.size()));
+        if (lineEnd == text.size()) return;
         lineStart = lineEnd + 2;
         ++lineNumber;
     }
+}
+
+}  // namespace
+
+std::vector<std::string> SearchKeywords(std::string_view query, std::string_view sourceText) {
+    std::vector<std::string> entries;
+    ForEachMatchingLine(query, sourceText, [&](std::uint64_t lineNumber, std::string_view line) {
+        entries.push_back(ListedLineEntry(lineNumber, line));
+    });
+    return entries;
+}
+
+std::vector<MessageRow> SearchKeywordRows(std::string_view query, std::string_view sourceText) {
+    std::vector<MessageRow> rows;
+    ForEachMatchingLine(query, sourceText, [&](std::uint64_t lineNumber, std::string_view line) {
+        rows.push_back({ListedLineEntry(lineNumber, line), lineNumber});
+    });
+    return rows;
 }
 
 std::uint64_t ListedLineNumber(std::string_view entry) {

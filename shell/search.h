@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/message_rows.h"
+
 namespace tessaly {
 
 // A query of nothing but blanks starts no search.
@@ -23,6 +25,8 @@ std::string ListedLineEntry(std::uint64_t lineNumber, std::string_view line);
 // the upper-case form of every word; an empty word matches every non-empty
 // line. Entries come in line order. Any number of words is accepted.
 std::vector<std::string> SearchKeywords(std::string_view query, std::string_view sourceText);
+// The same entries as message rows, each about the line it lists.
+std::vector<MessageRow> SearchKeywordRows(std::string_view query, std::string_view sourceText);
 
 // The line number an entry names: the digits from its fourth character on
 // (leading blanks skipped); 0 when there is no number there.

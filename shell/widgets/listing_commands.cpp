@@ -9,13 +9,14 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
-#include <cstring>
 
 #include "asm/assembler.h"
 #include "io/file_io.h"
 #include "editor/compare_listing.h"
 #include "shell/file_commands.h"
+#include "shell/message_rows.h"
 #include "editor/picture_edit.h"
+#include "rkp/png_codec.h"
 #include "shell/widgets/code_page_text.h"
 #include "shell/widgets/message_list.h"
 #include "shell/widgets/picture_view.h"
@@ -48,8 +49,9 @@ bool IsPngFile(const QString& path) {
     if (path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) return true;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
-    static constexpr char kSignature[] = "\x89PNG\r\n\x1A\n";
-    return file.read(8) == QByteArray(kSignature, 8);
+    const QByteArray head = file.read(8);
+    return HasPngSignature(
+        ByteView(reinterpret_cast<const std::uint8_t*>(head.constData()), static_cast<std::size_t>(head.size())));
 }
 
 bool ReadWholeFile(const QString& path, Bytes& bytes, QString& error) {
@@ -68,25 +70,6 @@ bool ReadWholeFile(const QString& path, Bytes& bytes, QString& error) {
 }
 
 std::string PathText(const QString& path) { return Shown(path).toUtf8().toStdString(); }
-
-// What the message list shows of a difference, after the line's "Li:" tag:
-// the same words as rkptool diff.
-std::string DifferenceText(const ListingDifference& d) {
-    switch (d.kind) {
-        case DifferenceKind::FileLength: {
-            const auto& c = std::get<FileLengthChange>(d.item);
-            return "file length: " + std::to_string(c.oldSize) + " -> " + std::to_string(c.newSize) + " bytes";
-        }
-        case DifferenceKind::Header: return DescribeHeaderChange(std::get<HeaderFieldChange>(d.item));
-        case DifferenceKind::Code: return DescribeCodeChange(std::get<CodeWordChange>(d.item));
-        case DifferenceKind::CodeTail: return DescribeCodeTail(std::get<CodeTailChange>(d.item));
-        case DifferenceKind::Region: {
-            const auto& c = std::get<RegionRangeChange>(d.item);
-            return c.region + ": " + DescribeRange(c.range);
-        }
-    }
-    return {};
-}
 
 QString Capitalised(const std::string& text) {
     QString s = Utf8(text);
@@ -256,16 +239,9 @@ void ListingCommands::CompareWithFile(const QString& path) {
         platform_.showMessageBox(error, kCompareTitle);
         return;
     }
-    const ListingComparison comparison = CompareListingWith(editor_->SourceText(), other);
-    std::vector<std::string> entries = comparison.compileMessages;
-    if (!comparison.otherProblem.empty()) entries.push_back(comparison.otherProblem);
-    for (const ListingDifference& d : comparison.differences)
-        entries.push_back(LineMessage(d.line + 1, DifferenceText(d)));
-    if (entries.empty()) {
-        const QString name = QFileInfo(path).fileName();
-        entries.push_back("No difference from " + ToCodePage(name).value_or(name.toLatin1().toStdString()));
-    }
-    messages_->SetEntries(std::move(entries));
+    const QString name = QFileInfo(path).fileName();
+    messages_->SetRows(ComparisonRows(CompareListingWith(editor_->SourceText(), other),
+                                      ToCodePage(name).value_or(name.toLatin1().toStdString())));
 }
 
 }  // namespace tessaly

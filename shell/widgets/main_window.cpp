@@ -27,7 +27,14 @@
 #include "shell/widgets/code_page_text.h"
 #include "shell/widgets/key_map.h"
 #include "shell/widgets/listing_commands.h"
-#include "shell/widgets/editor_assist.h"
+#include "shell/widgets/editor_context_menu.h"
+#include "shell/widgets/editor_navigation.h"
+#include "shell/widgets/instruction_completion.h"
+#include "shell/widgets/line_help.h"
+#include "shell/widgets/listing_lexer.h"
+#include "shell/widgets/live_checks.h"
+#include "shell/widgets/side_panels.h"
+#include "shell/widgets/source_map_keeper.h"
 #include "shell/widgets/message_list.h"
 #include "shell/widgets/preview_picture.h"
 #include "shell/widgets/search_field.h"
@@ -140,9 +147,7 @@ MainWindow::MainWindow(Platform platform, QWidget* parent)
         [this](EditingMode mode) { searchField_->ShowCaretShape(mode); }};
     listingCommands_ =
         new ListingCommands(this, platform_, editor_, messageList_, [this](ByteView game) { RedrawPreviews(game); });
-    assist_ = new EditorAssist(this, editor_, messageList_);
-    connect(assist_, &EditorAssist::layoutChanged, this, &MainWindow::LayoutControls);
-    assist_->extendContextMenu = [this](QMenu* menu) { listingCommands_->AddEditorActions(menu); };
+    CreateEditorParts();
     CreateShortcuts();
     LayoutControls();
     messageList_->Clear();
@@ -152,6 +157,38 @@ MainWindow::MainWindow(Platform platform, QWidget* parent)
 }
 
 MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
+
+// What the editor knows of the instruction set, laid over the window without
+// touching its key rules: each part does one job and only SourceEditor
+// speaks to the editor component.
+void MainWindow::CreateEditorParts() {
+    lexer_ = new ListingLexer(this);
+    lexer_->SetWindowFont(font());
+    lexer_->setPaper(QColor(255, 255, 160), -1);
+    editor_->setLexer(lexer_);
+    lexer_->SetPlainBlack(false);
+
+    mapKeeper_ = new SourceMapKeeper(editor_, this);
+    checks_ = new LiveChecks(editor_, mapKeeper_, messageList_, this);
+    help_ = new LineHelp(editor_, mapKeeper_, this);
+    completion_ = new InstructionCompletion(editor_, this);
+    navigation_ = new EditorNavigation(this, editor_, mapKeeper_, messageList_);
+    panels_ = new SidePanels(this, editor_, mapKeeper_);
+    connect(checks_, &LiveChecks::jumpWanted, navigation_, qOverload<std::size_t>(&EditorNavigation::JumpTo));
+    connect(panels_, &SidePanels::jumpWanted, navigation_, qOverload<std::size_t>(&EditorNavigation::JumpTo));
+    connect(navigation_, &EditorNavigation::layoutChanged, this, &MainWindow::LayoutControls);
+    connect(panels_, &SidePanels::layoutChanged, this, &MainWindow::LayoutControls);
+
+    EditorMenuCommands commands;
+    commands.help = [this] { help_->ShowHelpAtCaret(); };
+    commands.followBranch = [this] { navigation_->FollowBranch(); };
+    commands.references = [this] { navigation_->ListReferences(); };
+    commands.goTo = [this] { navigation_->ShowGoTo(); };
+    commands.chart = [this] { panels_->ToggleChart(); };
+    commands.regions = [this] { panels_->ToggleRegions(); };
+    commands.extend = [this](QMenu* menu) { listingCommands_->AddEditorActions(menu); };
+    InstallEditorContextMenu(editor_, lexer_, std::move(commands));
+}
 
 void MainWindow::CreateControls() {
     QWidget* previous = nullptr;
@@ -236,7 +273,11 @@ void MainWindow::LayoutControls() {
         const PixelRect r = ControlRectForClientSize(row, units_, width(), height());
         controls_[row.id]->setGeometry(r.x, r.y, r.width, r.height);
     }
-    if (assist_) assist_->PlaceBeside(editor_);
+    if (!panels_) return;
+    // The side panel takes the editor's right part; the go-to field lies over what is left.
+    const QRect area = panels_->PlaceBeside(editor_->geometry());
+    editor_->setGeometry(area);
+    navigation_->PlaceGoToBar(area);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -275,7 +316,34 @@ void MainWindow::CreateShortcuts() {
     controls_[kSearchButtonId]->setToolTip(QStringLiteral("Search Keywords (") + findText +
                                            QStringLiteral(" goes to the search field)"));
     controls_[kCommandListButtonId]->setToolTip(QStringLiteral("Every legal instruction text"));
-    AddAssistShortcuts(this, assist_);
+    CreateEditorShortcuts();
+}
+
+// The editor parts' keys use Ctrl, Alt or a function key other than F12: the
+// key rules never act on them.
+void MainWindow::CreateEditorShortcuts() {
+    struct EditorShortcut {
+        QKeySequence keys;
+        std::function<void()> act;
+    };
+    const EditorShortcut shortcuts[] = {
+        {QKeySequence(Qt::Key_F1), [this] { help_->ShowHelpAtCaret(); }},
+        {QKeySequence(Qt::Key_F2), [this] { navigation_->FollowBranch(); }},
+        {QKeySequence(Qt::ALT | Qt::Key_Left), [this] { navigation_->Back(); }},
+        {QKeySequence(Qt::ALT | Qt::Key_Right), [this] { navigation_->Forward(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_G), [this] { navigation_->ShowGoTo(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_I), [this] { panels_->ToggleChart(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_R), [this] { panels_->ToggleRegions(); }},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U), [this] { navigation_->ListReferences(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Space), [this] { completion_->Complete(); }},
+        {QKeySequence(Qt::Key_F8), [this] { checks_->NextError(true); }},
+        {QKeySequence(Qt::SHIFT | Qt::Key_F8), [this] { checks_->NextError(false); }},
+    };
+    for (const EditorShortcut& shortcut : shortcuts) {
+        auto* key = new QShortcut(shortcut.keys, this);
+        key->setContext(Qt::WindowShortcut);
+        connect(key, &QShortcut::activated, this, shortcut.act);
+    }
 }
 
 // ---- Changes and captions -----------------------------------------------------
@@ -383,7 +451,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool MainWindow::FilterKeyPress(QWidget* widget, QKeyEvent* key) {
-    if (assist_->OwnsKey(widget, key)) return false;
+    // Keys of the editor parts' own fields and of the open list of choices.
+    if (navigation_->OwnsKey(widget) || panels_->OwnsKey(widget) || completion_->OwnsKey(widget, key)) return false;
     const bool ctrl = key->modifiers() & Qt::ControlModifier;
     const bool shift = key->modifiers() & Qt::ShiftModifier;
     const KeyCode keyCode = KeyCodeOf(key);
@@ -502,7 +571,7 @@ void MainWindow::OpenFile(const QString& path) {
 
     iconSeen_ = false;
     const ListingObserver observer = PreviewObserver();
-    const OpenedFile opened = OpenForEditor(FilePath(chosenFileName_), &observer);
+    OpenedFile opened = OpenForEditor(FilePath(chosenFileName_), &observer);
     switch (opened.status) {
         case OpenStatus::Missing: platform_.showMessageBox(Latin1(kMissingFileText), Latin1(kMissingFileTitle)); return;
         case OpenStatus::Unreadable:
@@ -515,6 +584,9 @@ void MainWindow::OpenFile(const QString& path) {
         case OpenStatus::Text: break;
     }
     editor_->SetSourceText(opened.text);
+    // Only an open that brought a text in replaces what the window keeps of the last one.
+    opened_ = {FilePath(chosenFileName_), opened.status == OpenStatus::Game ? DocumentKind::Game : DocumentKind::Text,
+               std::move(opened.game)};
 }
 
 void MainWindow::SaveSource() {
@@ -539,19 +611,18 @@ void MainWindow::SaveSource() {
 
 void MainWindow::CompileSource() {
     const std::filesystem::path output = CompileOutputPath();
-    std::vector<std::string> messages = CompileAndWrite(editor_->SourceText(), output.string());
-    messageList_->SetEntries(std::move(messages));
+    messageList_->SetRows(CompileRows(CompileAndWrite(editor_->SourceText(), output.string())));
     // Where the game went, for the success entry's tooltip.
     messageList_->SetToolTip(std::string(kCompileSuccessMessage),
                              QFileInfo(QString::fromStdString(output.string())).absoluteFilePath());
-    assist_->ShowCompileErrors();
+    checks_->ShowCompileErrors();
 }
 
 void MainWindow::SearchKeywords() {
     const std::string query = ToCodePage(searchField_->text()).value_or(std::string());
     const std::string_view words(query);
     if (IsBlankQuery(words)) return;
-    messageList_->SetEntries(tessaly::SearchKeywords(words, editor_->SourceText()));
+    messageList_->SetRows(SearchKeywordRows(words, editor_->SourceText()));
     RefreshCaret();
     editor_->setFocus(Qt::OtherFocusReason);
     FinishMessage({});
@@ -560,12 +631,12 @@ void MainWindow::SearchKeywords() {
 void MainWindow::ShowCommandList() {
     if (!MayDiscardChanges()) return;
     editor_->SetSourceText(CommandListText(Opcodes()));
+    opened_ = {};
 }
 
 void MainWindow::JumpToListedLine() {
-    assist_->NoteJumpFrom();
-    const std::uint64_t line = ListedLineNumber(messageList_->SelectedEntry());
-    const std::uint64_t position = LineStartPosition(editor_->SourceText(), line);
+    navigation_->NoteJumpFrom();
+    const std::uint64_t position = LineStartPosition(editor_->SourceText(), messageList_->SelectedLineNumber());
     shell_.FocusFieldId = TextFieldId::SourceEditor;
     editor_->setFocus(Qt::OtherFocusReason);
     editor_->PlaceCaret(position > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX
@@ -616,19 +687,7 @@ PreviewPicture* MainWindow::EnsurePreview(int id, DialogRect rect) {
 }
 
 // After an import: the previews as a listing of game would draw them.
-void MainWindow::RedrawPreviews(ByteView game) {
-    const ListingObserver observer = PreviewObserver();
-    if (const std::uint64_t icon = ReadSegmentPointers(game).entry[kPointerIcon]; icon != 0 && icon < game.size()) {
-        observer.iconBegin();
-        for (int row = 1; row <= kIconSide; ++row) {
-            const std::uint64_t at = std::min<std::uint64_t>(icon + (row - 1) * kIconRowSize, game.size());
-            observer.iconRow(row, game.subspan(at, std::min<std::uint64_t>(kIconRowSize, game.size() - at)));
-        }
-        observer.iconEnd();
-    }
-    observer.screens(game, ScreenWidth(game), ScreenHeight(game),
-                     ReadSegmentPointers(game).entry[kPointerFirstSegment]);
-}
+void MainWindow::RedrawPreviews(ByteView game) { FeedPreviews(game, PreviewObserver()); }
 
 ListingObserver MainWindow::PreviewObserver() {
     ListingObserver observer;

@@ -13,6 +13,7 @@
 #include "rkp/preview.h"
 #include "shell/commands.h"
 #include "shell/editor_rules.h"
+#include "shell/file_commands.h"
 #include "shell/widgets/platform.h"
 #include "shell/window_layout.h"
 
@@ -22,12 +23,18 @@ class QKeyEvent;
 
 namespace tessaly {
 
+class EditorNavigation;
+class InstructionCompletion;
+class LineHelp;
 class ListingCommands;
-class EditorAssist;
+class ListingLexer;
+class LiveChecks;
 class MessageList;
 class PreviewPicture;
 class SearchField;
+class SidePanels;
 class SourceEditor;
+class SourceMapKeeper;
 
 // What the key rules need of a text field: the editor and the search field
 // both answer through it, so that the window asks for "the field with the
@@ -64,7 +71,14 @@ public:
     SourceEditor* Editor() const { return editor_; }
     SearchField* Search() const { return searchField_; }
     MessageList* Messages() const { return messageList_; }
-    EditorAssist* Assist() const { return assist_; }
+    // The parts that assist the editor, each with its own job.
+    ListingLexer* Lexer() const { return lexer_; }
+    SourceMapKeeper* MapKeeper() const { return mapKeeper_; }
+    LiveChecks* Checks() const { return checks_; }
+    LineHelp* Help() const { return help_; }
+    EditorNavigation* Navigation() const { return navigation_; }
+    SidePanels* Panels() const { return panels_; }
+    InstructionCompletion* Completion() const { return completion_; }
     QLabel* LineLabel() const { return lineLabel_; }
     QLabel* ColumnLabel() const { return columnLabel_; }
     PreviewPicture* Preview(int id) const;
@@ -75,6 +89,8 @@ public:
     int FontPointSize() const { return fontPointSize_; }
     DialogBaseUnits BaseUnits() const { return units_; }
     const QString& LoadDirectory() const { return loadDirectory_; }
+    // What the editor's text was opened from; kind None after the command list.
+    const OpenedDocument& Opened() const { return opened_; }
     const QString& SaveDirectory() const { return saveDirectory_; }
 
 protected:
@@ -84,7 +100,9 @@ protected:
 
 private:
     void CreateControls();
+    void CreateEditorParts();
     void CreateShortcuts();
+    void CreateEditorShortcuts();
     void LayoutControls();
     void FitToScreen();
     // With a changed text: asks whether to throw the changes away.
@@ -123,6 +141,7 @@ private:
     QString saveDirectory_;
     QString chosenFileName_;
     QString caption_;
+    OpenedDocument opened_;
     bool tickPending_ = false;
     bool closing_ = false;
     bool discardConfirmed_ = false;
@@ -132,7 +151,13 @@ private:
     CaretFieldAccess searchAccess_;
     QLineEdit* focusSink_ = nullptr;
     SourceEditor* editor_ = nullptr;
-    EditorAssist* assist_ = nullptr;
+    ListingLexer* lexer_ = nullptr;
+    SourceMapKeeper* mapKeeper_ = nullptr;
+    LiveChecks* checks_ = nullptr;
+    LineHelp* help_ = nullptr;
+    EditorNavigation* navigation_ = nullptr;
+    SidePanels* panels_ = nullptr;
+    InstructionCompletion* completion_ = nullptr;
     SearchField* searchField_ = nullptr;
     MessageList* messageList_ = nullptr;
     QLabel* lineLabel_ = nullptr;

@@ -7,22 +7,23 @@
 namespace tessaly {
 
 namespace {
-bool ByteLess(const std::string& a, const std::string& b) {
+// By the text alone, whatever line a row is about.
+bool ByteLess(const MessageRow& a, const MessageRow& b) {
     // std::string compares chars, which are signed here; the order is by unsigned byte.
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::lexicographical_compare(a.text.begin(), a.text.end(), b.text.begin(), b.text.end(), [](char x, char y) {
         return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
     });
 }
 }  // namespace
 
 int MessageListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(entries_.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
 QVariant MessageListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= static_cast<int>(entries_.size())) return {};
+    if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
-    const std::string& entry = entries_[static_cast<std::size_t>(index.row())];
+    const std::string& entry = rows_[static_cast<std::size_t>(index.row())].text;
     if (role == Qt::ToolTipRole)
         if (const auto tip = toolTips_.find(entry); tip != toolTips_.end()) return tip->second;
     return FromCodePage(entry);
@@ -30,32 +31,31 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
 
 void MessageListModel::Clear() {
     beginResetModel();
-    entries_.clear();
+    rows_.clear();
     toolTips_.clear();
     endResetModel();
 }
 
-void MessageListModel::Add(std::string entry) {
-    const auto at = std::upper_bound(entries_.begin(), entries_.end(), entry, ByteLess);
-    const int row = static_cast<int>(at - entries_.begin());
-    beginInsertRows(QModelIndex(), row, row);
-    entries_.insert(at, std::move(entry));
+void MessageListModel::Add(MessageRow row) {
+    const auto at = std::upper_bound(rows_.begin(), rows_.end(), row, ByteLess);
+    const int index = static_cast<int>(at - rows_.begin());
+    beginInsertRows(QModelIndex(), index, index);
+    rows_.insert(at, std::move(row));
     endInsertRows();
 }
 
-void MessageListModel::SetEntries(std::vector<std::string> entries) {
-    if (!std::is_sorted(entries.begin(), entries.end(), ByteLess))
-        std::stable_sort(entries.begin(), entries.end(), ByteLess);
+void MessageListModel::SetRows(std::vector<MessageRow> rows) {
+    if (!std::is_sorted(rows.begin(), rows.end(), ByteLess)) std::stable_sort(rows.begin(), rows.end(), ByteLess);
     beginResetModel();
-    entries_ = std::move(entries);
+    rows_ = std::move(rows);
     toolTips_.clear();
     endResetModel();
 }
 
 void MessageListModel::SetToolTip(const std::string& entry, const QString& toolTip) {
     toolTips_[entry] = toolTip;
-    for (std::size_t row = 0; row < entries_.size(); ++row)
-        if (entries_[row] == entry) emit dataChanged(index(static_cast<int>(row)), index(static_cast<int>(row)));
+    for (std::size_t row = 0; row < rows_.size(); ++row)
+        if (rows_[row].text == entry) emit dataChanged(index(static_cast<int>(row)), index(static_cast<int>(row)));
 }
 
 MessageList::MessageList(QWidget* parent) : QListView(parent), model_(new MessageListModel(this)) {
@@ -72,7 +72,19 @@ MessageList::MessageList(QWidget* parent) : QListView(parent), model_(new Messag
 std::string MessageList::SelectedEntry() const {
     const QModelIndexList rows = selectionModel()->selectedRows();
     if (rows.isEmpty()) return {};
-    return model_->Entries()[static_cast<std::size_t>(rows.first().row())];
+    return Entry(rows.first().row());
+}
+
+std::uint64_t MessageList::SelectedLineNumber() const {
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    if (rows.isEmpty()) return 0;
+    return LineNumber(rows.first().row());
+}
+
+void MessageList::SelectRow(int row) {
+    const QModelIndex index = model_->index(row, 0);
+    setCurrentIndex(index);
+    scrollTo(index);
 }
 
 void MessageList::focusInEvent(QFocusEvent* event) {

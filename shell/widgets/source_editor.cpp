@@ -6,14 +6,35 @@
 #include <algorithm>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QToolTip>
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 
+#include "io/text_lines.h"
 #include "shell/widgets/code_page_text.h"
 
 namespace tessaly {
 
 namespace {
+
+// The component's indicators from 8 on are free for its user.
+constexpr int kLiveErrorIndicator = 8;
+constexpr int kUndefinedIndicator = 9;
+constexpr int kCompileErrorIndicator = 10;
+constexpr int kErrorMarker = 1;
+constexpr int kMarkerMargin = 1;
+constexpr int kMarkerMarginWidth = 14;
+constexpr int kChoiceListId = 1;
+constexpr int kMostChoicesShown = 12;
+
+int IndicatorOf(MarkKind kind) {
+    switch (kind) {
+        case MarkKind::LiveError: return kLiveErrorIndicator;
+        case MarkKind::UndefinedLabel: return kUndefinedIndicator;
+        case MarkKind::CompileError: return kCompileErrorIndicator;
+    }
+    return kLiveErrorIndicator;
+}
 
 bool IsAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -57,7 +78,12 @@ public:
     void removeSelection(int) override { editor_->PlaceCaret(editor_->CaretPosition()); }
     void setSelection(int, int start, int end) override { editor_->SelectRange(start, end); }
     int cursorPosition() const override { return static_cast<int>(editor_->CaretPosition()); }
-    void setCursorPosition(int position) override { editor_->PlaceCaret(position); }
+    // A screen reader's caret move is the user's: the caret comes into view,
+    // as the editor's own keys bring it.
+    void setCursorPosition(int position) override {
+        editor_->PlaceCaret(position);
+        editor_->ScrollCaretIntoView();
+    }
     QString text(int start, int end) const override { return editor_->TextBetween(start, end); }
     int characterCount() const override { return static_cast<int>(editor_->Length()); }
     QRect characterRect(int offset) const override { return editor_->CharacterRect(offset); }
@@ -153,9 +179,57 @@ SourceEditor::SourceEditor(QWidget* parent) : QsciScintilla(parent) {
         QAccessible::updateAccessibility(&moved);
     });
     connect(this, &QsciScintilla::modificationChanged, this, &SourceEditor::changedStateChanged);
+    connect(this,
+            static_cast<void (QsciScintillaBase::*)(int, int, const char*, int, int, int, int, int, int, int)>(
+                &QsciScintillaBase::SCN_MODIFIED),
+            this, [this](int position, int type, const char* text, int length, int, int, int, int, int, int) {
+                TellChange(position, type, text, length);
+            });
+    connect(this, &QsciScintillaBase::SCN_DWELLSTART, this, [this](int position, int x, int y) {
+        if (position >= 0) emit hoverStarted(CharacterIndex(position), viewport()->mapToGlobal(QPoint(x, y)));
+    });
+    connect(this, &QsciScintillaBase::SCN_DWELLEND, this, [this](int, int, int) { emit hoverEnded(); });
+    connect(this, &QsciScintilla::userListActivated, this, [this](int id, const QString& text) {
+        if (id == kChoiceListId) emit choiceMade(text);
+    });
     SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1);
     SendScintilla(SCI_SETSCROLLWIDTH, 1);
+    SendScintilla(SCI_AUTOCSETMAXHEIGHT, static_cast<unsigned long>(kMostChoicesShown));
+    SetUpMarks();
     ShowCaretShape(kOverwriteMode);
+}
+
+void SourceEditor::SetUpMarks() {
+    // A fault of the line and a compile error in red, a label nobody defines in orange.
+    setIndicatorForegroundColor(QColor(220, 0, 0), kLiveErrorIndicator);
+    setIndicatorForegroundColor(QColor(230, 110, 0), kUndefinedIndicator);
+    setIndicatorForegroundColor(QColor(220, 0, 0), kCompileErrorIndicator);
+    for (const int indicator : {kLiveErrorIndicator, kUndefinedIndicator, kCompileErrorIndicator})
+        SendScintilla(SCI_INDICSETSTYLE, static_cast<unsigned long>(indicator), static_cast<long>(INDIC_SQUIGGLE));
+    markerDefine(QsciScintilla::Circle, kErrorMarker);
+    setMarkerBackgroundColor(QColor(220, 0, 0), kErrorMarker);
+    setMarkerForegroundColor(QColor(120, 0, 0), kErrorMarker);
+    setMarginType(kMarkerMargin, QsciScintilla::SymbolMargin);
+    setMarginMarkerMask(kMarkerMargin, 1 << kErrorMarker);
+    setMarginWidth(kMarkerMargin, 0);
+}
+
+void SourceEditor::TellChange(int position, int type, const char* text, int length) {
+    const bool insertion = type & SC_MOD_BEFOREINSERT;
+    const bool removal = type & SC_MOD_BEFOREDELETE;
+    if (!insertion && !removal) return;
+    LineChange change;
+    change.insertion = insertion;
+    change.firstLine =
+        static_cast<std::size_t>(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)));
+    change.lastLine = removal ? static_cast<std::size_t>(
+                                    SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position + length)))
+                              : change.firstLine;
+    // Line breaks are the same bytes in UTF-8 as in the single-byte text.
+    if (insertion && text && length > 0)
+        change.lineBreaks = CountLineFeeds(std::string_view(text, static_cast<std::size_t>(length)));
+    change.wholeText = removal && position == 0 && length == SendScintilla(SCI_GETLENGTH);
+    emit linesAboutToChange(change);
 }
 
 void SourceEditor::ApplyFont(const QFont& font) {
@@ -346,6 +420,158 @@ void SourceEditor::ShowCaretShape(EditingMode mode) {
         SendScintilla(SCI_SETCARETSTYLE, CARETSTYLE_LINE);
         SendScintilla(SCI_SETCARETWIDTH, 1UL);
     }
+}
+
+std::size_t SourceEditor::LineCount() const { return static_cast<std::size_t>(SendScintilla(SCI_GETLINECOUNT)); }
+
+std::size_t SourceEditor::CaretLine() const {
+    return static_cast<std::size_t>(
+        SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(SendScintilla(SCI_GETCURRENTPOS))));
+}
+
+std::size_t SourceEditor::LineAt(std::int64_t position) const {
+    const long at = BytePosition(std::clamp<std::int64_t>(position, 0, Length()));
+    return static_cast<std::size_t>(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(at)));
+}
+
+std::int64_t SourceEditor::PositionOfLine(std::size_t line) const {
+    const long at = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    return at < 0 ? Length() : CharacterIndex(at);
+}
+
+std::string SourceEditor::LineText(std::size_t line) const {
+    const long from = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const long to = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    if (from < 0 || to < from) return {};
+    std::string utf8(static_cast<std::size_t>(to - from) + 1, '\0');
+    SendScintilla(SCI_GETTEXTRANGE, static_cast<unsigned long>(from), to, utf8.data());
+    utf8.pop_back();
+    if (asciiOnly_ || IsAscii(utf8)) return utf8;
+    return Utf8ToCodePage(utf8);
+}
+
+void SourceEditor::ReplaceLine(std::size_t line, std::string_view text, std::int64_t caretColumn) {
+    const long from = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const long to = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    if (from < 0) return;
+    if (!IsAscii(text)) asciiOnly_ = false;
+    const QByteArray utf8 = CodePageToUtf8(text);
+    SendScintilla(SCI_BEGINUNDOACTION);
+    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(from), to);
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(utf8.size()), utf8.constData());
+    SendScintilla(SCI_ENDUNDOACTION);
+    PlaceCaret(PositionOfLine(line) + caretColumn);
+}
+
+void SourceEditor::ShowLine(std::size_t line) {
+    line = std::min(line, std::max<std::size_t>(LineCount(), 1) - 1);
+    const long at = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(at));
+    SendScintilla(SCI_CHOOSECARETX);
+    const long onScreen = SendScintilla(SCI_LINESONSCREEN);
+    SendScintilla(SCI_SETFIRSTVISIBLELINE,
+                  static_cast<unsigned long>(std::max(0L, static_cast<long>(line) - onScreen / 3)));
+    SendScintilla(SCI_SCROLLCARET);
+}
+
+bool SourceEditor::LineInView(std::size_t line) const {
+    const long shown = SendScintilla(SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(line));
+    const long first = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+    return shown >= first && shown < first + SendScintilla(SCI_LINESONSCREEN);
+}
+
+long SourceEditor::ByteInLine(std::size_t line, std::size_t column) const {
+    const long start = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const long end = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    const long length = SendScintilla(SCI_GETLENGTH);
+    const auto wanted = static_cast<long>(column);
+    if (asciiOnly_) return std::min(start + wanted, length);
+    const long characters = SendScintilla(SCI_COUNTCHARACTERS, static_cast<unsigned long>(start), end);
+    if (wanted <= characters) return SendScintilla(SCI_POSITIONRELATIVE, static_cast<unsigned long>(start), wanted);
+    return std::min(end + (wanted - characters), length);
+}
+
+void SourceEditor::Mark(MarkKind kind, std::size_t line, MarkSpan span) {
+    if (span.length == 0 || line >= LineCount()) return;
+    const long from = ByteInLine(line, span.start);
+    const long to = ByteInLine(line, span.start + span.length);
+    if (to <= from) return;
+    SendScintilla(SCI_SETINDICATORCURRENT, static_cast<unsigned long>(IndicatorOf(kind)));
+    SendScintilla(SCI_INDICATORFILLRANGE, static_cast<unsigned long>(from), to - from);
+}
+
+void SourceEditor::ClearMarks(MarkKind kind) {
+    SendScintilla(SCI_SETINDICATORCURRENT, static_cast<unsigned long>(IndicatorOf(kind)));
+    SendScintilla(SCI_INDICATORCLEARRANGE, 0UL, SendScintilla(SCI_GETLENGTH));
+}
+
+void SourceEditor::ClearMarks(MarkKind kind, std::size_t line) {
+    const long from = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    if (from < 0) return;
+    // The line's break too: a fault at the very end of the line is marked there.
+    const long next = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line + 1));
+    const long to = next < 0 ? SendScintilla(SCI_GETLENGTH) : next;
+    SendScintilla(SCI_SETINDICATORCURRENT, static_cast<unsigned long>(IndicatorOf(kind)));
+    SendScintilla(SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(from), to - from);
+}
+
+bool SourceEditor::HasMark(MarkKind kind, std::int64_t position) const {
+    if (position < 0 || position >= Length()) return false;
+    return SendScintilla(SCI_INDICATORVALUEAT, static_cast<unsigned long>(IndicatorOf(kind)), BytePosition(position)) !=
+           0;
+}
+
+int SourceEditor::AddErrorMarker(std::size_t line) {
+    setMarginWidth(kMarkerMargin, kMarkerMarginWidth);
+    return static_cast<int>(
+        SendScintilla(SCI_MARKERADD, static_cast<unsigned long>(line), static_cast<long>(kErrorMarker)));
+}
+
+void SourceEditor::ClearErrorMarkers() {
+    SendScintilla(SCI_MARKERDELETEALL, static_cast<unsigned long>(kErrorMarker));
+    setMarginWidth(kMarkerMargin, 0);
+}
+
+std::optional<std::size_t> SourceEditor::ErrorMarkerLine(int handle) const {
+    const long line = SendScintilla(SCI_MARKERLINEFROMHANDLE, static_cast<unsigned long>(handle));
+    if (line < 0) return std::nullopt;
+    return static_cast<std::size_t>(line);
+}
+
+bool SourceEditor::HasErrorMarker(std::size_t line) const {
+    return (SendScintilla(SCI_MARKERGET, static_cast<unsigned long>(line)) & (1 << kErrorMarker)) != 0;
+}
+
+std::optional<std::size_t> SourceEditor::NextErrorMarker(std::size_t from, bool forward) const {
+    const auto mask = static_cast<long>(1UL << kErrorMarker);
+    const auto lines = static_cast<long>(LineCount());
+    const auto current = static_cast<long>(from);
+    long line = -1;
+    if (forward) {
+        line = SendScintilla(SCI_MARKERNEXT, static_cast<unsigned long>(current + 1), mask);
+        if (line < 0) line = SendScintilla(SCI_MARKERNEXT, 0UL, mask);  // round the end
+    } else {
+        if (current > 0) line = SendScintilla(SCI_MARKERPREVIOUS, static_cast<unsigned long>(current - 1), mask);
+        if (line < 0) line = SendScintilla(SCI_MARKERPREVIOUS, static_cast<unsigned long>(lines - 1), mask);
+    }
+    if (line < 0) return std::nullopt;
+    return static_cast<std::size_t>(line);
+}
+
+void SourceEditor::SetHoverDelay(int milliseconds) {
+    SendScintilla(SCI_SETMOUSEDWELLTIME, static_cast<unsigned long>(milliseconds));
+}
+
+void SourceEditor::ShowChoices(const QStringList& texts) { showUserList(kChoiceListId, texts); }
+
+bool SourceEditor::ChoicesShown() const { return isListActive(); }
+
+void SourceEditor::CloseChoices() { cancelList(); }
+
+void SourceEditor::ShowNotice(const QString& text) {
+    lastNotice_ = text;
+    const QRect caret = CharacterRect(CaretPosition());
+    QToolTip::showText(caret.bottomLeft() + QPoint(0, 4), text, this);
 }
 
 void SourceEditor::TypeText(const QString& text) {

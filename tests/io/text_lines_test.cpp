@@ -41,6 +41,32 @@ INSTANTIATE_TEST_SUITE_P(Texts, TextLines,
                                            LinesCase{"CrBeforeCrLf", "a\r\r\nb", {"a\r", "b"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct LineFeedCase {
+    std::string name;
+    std::string text;
+    std::size_t count;
+};
+void PrintTo(const LineFeedCase& c, std::ostream* os) { *os << c.name; }
+
+class LineFeedCounts : public ::testing::TestWithParam<LineFeedCase> {};
+
+TEST_P(LineFeedCounts, CountEveryLf) { EXPECT_EQ(CountLineFeeds(GetParam().text), GetParam().count); }
+
+INSTANTIATE_TEST_SUITE_P(Texts, LineFeedCounts,
+                         ::testing::Values(LineFeedCase{"Empty", "", 0}, LineFeedCase{"NoBreak", "ADD r0,r1", 0},
+                                           LineFeedCase{"CrLfLines", "a\r\nb\r\nc", 2},
+                                           LineFeedCase{"CrAloneIsNone", "a\rb\r", 0},
+                                           LineFeedCase{"OnlyBreaks", "\n\n\n", 3},
+                                           LineFeedCase{"NulInside", std::string("a\0\nb\n", 5), 2}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(LineFeedCounts, ALargePasteCountsEveryLine) {
+    std::string text;
+    for (int i = 0; i < 100000; ++i) text += "00000162 = 0000A2] =0001]        ADD     r0,r1\r\n";
+    EXPECT_EQ(CountLineFeeds(text), 100000u);
+    EXPECT_EQ(LineStartAt(text, 99999), text.size() - text.find("\r\n") - 2);
+}
+
 TEST(TextLines, ForEachLineStopsWhenAsked) {
     std::vector<std::size_t> seen;
     ForEachLine("a\r\nb\r\nc", [&seen](std::string_view, std::size_t index) {

@@ -1,5 +1,5 @@
 // The instruction-aware editor in the real window, as a user works with it:
-// colours, marks while typing and after compile, help, the go-to field,
+// marks while typing and after compile, help, the go-to field,
 // following branches and coming back, the chart, completion, references and
 // regions. Keys go through the window's key filter like real ones.
 #include <QListView>
@@ -12,8 +12,11 @@
 #include "editor/source_map.h"
 #include "support/game_fixtures.h"
 #include "rkp/listing.h"
-#include "shell/widgets/editor_assist.h"
-#include "shell/widgets/listing_lexer.h"
+#include "rkp/listing_columns.h"
+#include "shell/widgets/editor_navigation.h"
+#include "shell/widgets/line_help.h"
+#include "shell/widgets/live_checks.h"
+#include "shell/widgets/side_panels.h"
 #include "shell/search.h"
 #include "window_harness.h"
 
@@ -21,8 +24,6 @@ using namespace tessaly;
 using namespace tessaly::test;
 
 namespace {
-
-using Sci = QsciScintillaBase;
 
 // BZ +2, ADD, CALL -2 and a data segment: branches, labels and regions to work
 // with.
@@ -37,6 +38,13 @@ std::string ExampleListing() {
 }
 
 QString Latin1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
+
+// A code line's instruction field without the blanks that pad it.
+std::string_view TrimmedField(std::string_view line) {
+    std::string_view field = line.substr(kInstructionFieldStart, kInstructionFieldWidth);
+    while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
+    return field;
+}
 
 struct Listed {
     std::string text = ExampleListing();
@@ -53,20 +61,32 @@ struct Listed {
     }
 };
 
-std::size_t CaretLine(WindowHarness& h) { return h.window->Assist()->CaretLine(); }
+// The listing with one code line's label field holding "L:" and four letters
+// above 7Fh (the editor holds each as two bytes) and its second operand
+// spoiled: every position past the label lies a byte further on per letter
+// in the editor than in the single-byte text.
+struct LabelAboveAscii {
+    std::string text;
+    std::size_t line = 0;
+    std::int64_t lineStart = 0;
+    std::string lineText;
+
+    LabelAboveAscii() {
+        const Listed listed;
+        line = listed.LineHolding("ADD ");
+        lineText = std::string(listed.lines[line]);
+        lineText.replace(kLabelFieldColumn.at, kLabelFieldColumn.width, " L:\xFF\x9A\x9C\x9E ");
+        lineText.replace(lineText.find("r0,r0") + 3, 2, "zz");
+        lineStart = listed.LineStart(line);
+        text = listed.text;
+        text.replace(static_cast<std::size_t>(lineStart), listed.lines[line].size(), lineText);
+    }
+};
+
+std::size_t CaretLine(WindowHarness& h) { return h.editor()->CaretLine(); }
 
 void Settle() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
-
-bool IndicatorAt(SourceEditor* editor, int indicator, std::int64_t position) {
-    return editor->SendScintilla(Sci::SCI_INDICATORVALUEAT, static_cast<unsigned long>(indicator),
-                                 static_cast<long>(position)) != 0;
-}
-
-int StyleAt(SourceEditor* editor, std::int64_t position) {
-    editor->SendScintilla(Sci::SCI_COLOURISE, 0UL, -1L);
-    return static_cast<int>(editor->SendScintilla(Sci::SCI_GETSTYLEAT, static_cast<unsigned long>(position)));
 }
 
 void Key(WindowHarness& h, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -81,27 +101,6 @@ class EditorAssistTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void codeLinesAreColouredAndPlainBlackIsAChoice() {
-        WindowHarness h;
-        const Listed listed;
-        h.setText(QByteArray::fromStdString(listed.text));
-        Settle();
-        const std::size_t add = listed.LineHolding("ADD ");
-        const std::int64_t mnemonic = listed.LineStart(add) + static_cast<std::int64_t>(listed.lines[add].find("ADD"));
-        QCOMPARE(StyleAt(h.editor(), mnemonic), static_cast<int>(LineStyle::Mnemonic));
-        ListingLexer* lexer = h.window->Assist()->Lexer();
-        QCOMPARE(lexer->color(static_cast<int>(LineStyle::Mnemonic)), ListingStyleColor(LineStyle::Mnemonic));
-
-        h.window->Assist()->SetColours(false);
-        for (int style = 0; style < kLineStyleCount; ++style) QCOMPARE(lexer->color(style), QColor(Qt::black));
-        // The paper and the text colour stay the listing's own.
-        QCOMPARE(h.editor()->paper(), QColor(255, 255, 160));
-        QCOMPARE(h.editor()->color(), QColor(Qt::black));
-        QCOMPARE(lexer->paper(static_cast<int>(LineStyle::Mnemonic)), QColor(255, 255, 160));
-        h.window->Assist()->SetColours(true);
-        QCOMPARE(lexer->color(static_cast<int>(LineStyle::Register)), ListingStyleColor(LineStyle::Register));
-    }
-
     void typingAFaultyInstructionIsMarkedAndHoverGivesCompilesMessage() {
         WindowHarness h;
         const Listed listed;
@@ -114,9 +113,9 @@ private slots:
         TypeText(h.editor(), QStringLiteral("zz"));  // overwrite: "r0,zz"
         Settle();
         // The squiggle lies under the faulty operand only.
-        QVERIFY(IndicatorAt(h.editor(), EditorAssist::kLiveErrorIndicator, operand));
-        QVERIFY(!IndicatorAt(h.editor(), EditorAssist::kLiveErrorIndicator, mnemonic));
-        const QString tip = h.window->Assist()->ToolTipAt(add, static_cast<long>(operand));
+        QVERIFY(h.editor()->HasMark(MarkKind::LiveError, operand));
+        QVERIFY(!h.editor()->HasMark(MarkKind::LiveError, mnemonic));
+        const QString tip = h.window->Help()->ToolTipAt(add, operand);
         QVERIFY2(
             tip.startsWith(QStringLiteral("Li:%1 Fehler: Ung\u00FCltiger Befehl").arg(add + 1, 6, 10, QChar(u'0'))),
             qPrintable(tip));
@@ -126,7 +125,76 @@ private slots:
         h.placeCaret(operand);
         TypeText(h.editor(), QStringLiteral("r0"));
         Settle();
-        QVERIFY(!IndicatorAt(h.editor(), EditorAssist::kLiveErrorIndicator, operand));
+        QVERIFY(!h.editor()->HasMark(MarkKind::LiveError, operand));
+    }
+
+    // Squiggles, hover, compile marks, F8 and completion all count the
+    // characters of the single-byte line, also behind letters above 7Fh.
+    void aLineWithLettersAboveAsciiIsMarkedAtItsCharacters() {
+        TempFolder folder("assist-above-ascii");
+        QDir::setCurrent(QString::fromStdString(folder.path.string()));
+        WindowHarness h;
+        const LabelAboveAscii listed;
+        h.setText(QByteArray::fromStdString(listed.text));
+        Settle();
+        const std::optional<LineProblem> problem = CheckLine(listed.lineText);
+        QVERIFY(problem);
+        QCOMPARE(Latin1(listed.lineText.substr(problem->start, problem->length)), QStringLiteral("zz"));
+        auto onFault = [&](std::size_t column) {
+            return column >= problem->start && column < problem->start + problem->length;
+        };
+        for (std::size_t column = 0; column < listed.lineText.size(); ++column)
+            QVERIFY2(h.editor()->HasMark(MarkKind::LiveError, listed.lineStart + static_cast<std::int64_t>(column)) ==
+                         onFault(column),
+                     qPrintable(QStringLiteral("column %1").arg(column)));
+
+        // The pointer resting on the squiggle shows the fault; before it, not.
+        const auto fault = listed.lineStart + static_cast<std::int64_t>(problem->start);
+        const QString faultText =
+            QStringLiteral("Li:%1 Fehler: Ung\u00FCltiger Befehl").arg(listed.line + 1, 6, 10, QChar(u'0'));
+        QVERIFY2(h.window->Help()->ToolTipAt(listed.line, fault).startsWith(faultText),
+                 qPrintable(h.window->Help()->ToolTipAt(listed.line, fault)));
+        QVERIFY(!h.window->Help()->ToolTipAt(listed.line, fault - 2).contains(faultText));
+        h.editor()->ShowLine(listed.line);
+        QWidget* viewport = h.editor()->viewport();
+        const QPoint at = viewport->mapFromGlobal(h.editor()->CharacterRect(fault).center());
+        // The pointer comes from beside the character and rests on it.
+        QTest::mouseMove(viewport, at - QPoint(3, 0));
+        QTest::qWait(50);
+        QTest::mouseMove(viewport, at);
+        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 3000);
+        QVERIFY2(QToolTip::text().startsWith(faultText), qPrintable(QToolTip::text()));
+
+        // A compile marks the same characters and the line, where F8 goes.
+        h.click(kCompileButtonId);
+        Settle();
+        MessageList* list = h.window->Messages();
+        QCOMPARE(list->Count(), 1);
+        QVERIFY(h.editor()->HasErrorMarker(listed.line));
+        for (std::size_t column = 0; column < listed.lineText.size(); ++column)
+            QVERIFY2(h.editor()->HasMark(MarkKind::CompileError,
+                                         listed.lineStart + static_cast<std::int64_t>(column)) == onFault(column),
+                     qPrintable(QStringLiteral("column %1").arg(column)));
+        h.placeCaret(0);
+        h.editor()->setFocus();
+        Key(h, Qt::Key_F8);
+        QCOMPARE(CaretLine(h), listed.line);
+        QCOMPARE(list->SelectedLineNumber(), listed.line + 1);
+
+        // Completion writes into the instruction field's columns, the label kept.
+        h.placeCaret(listed.lineStart + static_cast<std::int64_t>(kInstructionFieldStart) + 3);
+        Key(h, Qt::Key_Space, Qt::ControlModifier);
+        QVERIFY(h.editor()->ChoicesShown());
+        Key(h, Qt::Key_Return);
+        const std::string written = h.editor()->LineText(listed.line);
+        QCOMPARE(written.size(), listed.lineText.size());
+        QCOMPARE(Latin1(written.substr(0, kInstructionFieldStart)),
+                 Latin1(listed.lineText.substr(0, kInstructionFieldStart)));
+        QCOMPARE(Latin1(written.substr(kInstructionFieldStart, 4)), QStringLiteral("ADD "));
+        QCOMPARE(Latin1(written.substr(kInstructionFieldStart + kInstructionFieldWidth)),
+                 Latin1(listed.lineText.substr(kInstructionFieldStart + kInstructionFieldWidth)));
+        const std::string chosen(TrimmedField(written));
+        QCOMPARE(h.caret() - listed.lineStart, static_cast<std::int64_t>(kInstructionFieldStart + chosen.size()));
     }
 
     void aReferenceToAnUndefinedLabelIsMarkedAfterAPause() {
@@ -139,11 +207,9 @@ private slots:
         h.placeCaret(name);
         TypeText(h.editor(), QStringLiteral("ZZZZ"));
         Settle();
-        h.window->Assist()->MarkUndefinedNow();  // what the pause after typing does
-        QVERIFY(IndicatorAt(h.editor(), EditorAssist::kUndefinedIndicator, name));
-        QVERIFY(h.window->Assist()
-                    ->ToolTipAt(branch, static_cast<long>(name))
-                    .contains(QStringLiteral("Label:ZZZZ NICHT DEFINIERT!")));
+        h.window->Checks()->MarkUndefinedNow();  // what the pause after typing does
+        QVERIFY(h.editor()->HasMark(MarkKind::UndefinedLabel, name));
+        QVERIFY(h.window->Help()->ToolTipAt(branch, name).contains(QStringLiteral("Label:ZZZZ NICHT DEFINIERT!")));
     }
 
     void compileMarksEveryFaultyLineAndF8WalksThemRoundTheEnd() {
@@ -162,9 +228,7 @@ private slots:
         Settle();
         MessageList* list = h.window->Messages();
         QCOMPARE(list->Count(), 2);
-        for (const std::size_t line : {first, second})
-            QVERIFY(h.editor()->SendScintilla(Sci::SCI_MARKERGET, static_cast<unsigned long>(line)) &
-                    (1 << EditorAssist::kErrorMarker));
+        for (const std::size_t line : {first, second}) QVERIFY(h.editor()->HasErrorMarker(line));
 
         h.placeCaret(0);
         h.editor()->setFocus();
@@ -190,34 +254,11 @@ private slots:
         // A new text brings none of the old marks.
         h.setText(QByteArray::fromStdString(listed.text));
         Settle();
-        QCOMPARE(h.editor()->SendScintilla(Sci::SCI_MARKERNEXT, 0UL, 1L << EditorAssist::kErrorMarker), -1L);
-        QVERIFY(!IndicatorAt(h.editor(), EditorAssist::kCompileErrorIndicator, listed.LineStart(first) + 40));
+        QVERIFY(!h.editor()->NextErrorMarker(0, true));
+        QVERIFY(!h.editor()->HasMark(MarkKind::CompileError, listed.LineStart(first) + 40));
         h.placeCaret(0);
         Key(h, Qt::Key_F8);
         QCOMPARE(CaretLine(h), std::size_t{0});
-    }
-
-    void aLongListingIsColouredWhereverTheViewGoes() {
-        WindowHarness h;
-        const Listed listed;
-        const std::size_t add = listed.LineHolding("ADD ");
-        std::string text;
-        for (int i = 0; i < 3000; ++i) text += std::string(listed.lines[add]) + "\r\n";
-        h.setText(QByteArray::fromStdString(text));
-        const auto lineLength = static_cast<std::int64_t>(listed.lines[add].size() + 2);
-        const auto mnemonic = static_cast<std::int64_t>(listed.lines[add].find("ADD"));
-        struct Row {
-            std::int64_t line;
-        };
-        // The end first, then back up to the middle: both styled, the lines between never asked for.
-        for (const Row row : {Row{2990}, Row{1500}, Row{40}}) {
-            h.editor()->SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(row.line));
-            h.editor()->viewport()->repaint();
-            Settle();
-            const std::int64_t at = row.line * lineLength + mnemonic;
-            QCOMPARE(static_cast<int>(h.editor()->SendScintilla(Sci::SCI_GETSTYLEAT, static_cast<unsigned long>(at))),
-                     static_cast<int>(LineStyle::Mnemonic));
-        }
     }
 
     void hoveringALabelDefinitionCountsTheBranchesReachingIt() {
@@ -226,7 +267,7 @@ private slots:
         h.setText(QByteArray::fromStdString(listed.text));
         const SourceMap map = BuildSourceMap(listed.text);
         const std::size_t target = *FollowBranch(map, listed.LineHolding("BZ "));
-        const QString tip = h.window->Assist()->ToolTipAt(target, static_cast<long>(listed.LineStart(target)));
+        const QString tip = h.window->Help()->ToolTipAt(target, listed.LineStart(target));
         QVERIFY2(tip.contains(QStringLiteral("reached by %1 branch").arg(BranchCountTo(map, target))), qPrintable(tip));
     }
 
@@ -254,25 +295,25 @@ private slots:
                             {QStringLiteral("=0001"), code + 1},
                             {QStringLiteral("0x0000A2"), code + 1},
                             {QStringLiteral("L:0000"), code}};
-        EditorAssist* assist = h.window->Assist();
+        EditorNavigation* navigation = h.window->Navigation();
         for (const Row& row : rows) {
             Key(h, Qt::Key_G, Qt::ControlModifier);
-            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(assist->GoToField()));
-            TypeText(assist->GoToField(), row.query);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(navigation->GoToField()));
+            TypeText(navigation->GoToField(), row.query);
             Key(h, Qt::Key_Return);
             QCOMPARE(CaretLine(h), row.line);
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(h.editor()));
         }
         Key(h, Qt::Key_G, Qt::ControlModifier);
-        TypeText(assist->GoToField(), QStringLiteral("somewhere"));
+        TypeText(navigation->GoToField(), QStringLiteral("somewhere"));
         Key(h, Qt::Key_Return);
-        QVERIFY(assist->GoToMessage()->isVisible());
-        QVERIFY(!assist->GoToMessage()->text().isEmpty());
+        QVERIFY(navigation->GoToMessage()->isVisible());
+        QVERIFY(!navigation->GoToMessage()->text().isEmpty());
         QCOMPARE(CaretLine(h), code);
         // Escape leaves the field for the editor; the program stays.
         Key(h, Qt::Key_Escape);
         QVERIFY(h.window->isVisible());
-        QVERIFY(!assist->GoToField()->isVisible());
+        QVERIFY(!navigation->GoToField()->isVisible());
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(h.editor()));
     }
 
@@ -335,15 +376,15 @@ private slots:
         const std::size_t add = listed.LineHolding("ADD ");
         h.placeCaret(listed.LineStart(add));
         h.editor()->setFocus();
-        EditorAssist* assist = h.window->Assist();
+        SidePanels* panels = h.window->Panels();
         Key(h, Qt::Key_I, Qt::ControlModifier);
-        QVERIFY(assist->ChartPanel()->isVisible());
-        QCOMPARE(assist->ChartList()->model()->rowCount(), ChartEntryCount());
+        QVERIFY(panels->ChartPanel()->isVisible());
+        QCOMPARE(panels->ChartList()->model()->rowCount(), ChartEntryCount());
         // The editor gives the panel its room.
-        QVERIFY(h.editor()->geometry().right() < assist->ChartPanel()->mapTo(h.window.get(), QPoint(0, 0)).x());
-        TypeText(assist->ChartFilter(), QStringLiteral("8001"));
+        QVERIFY(h.editor()->geometry().right() < panels->ChartPanel()->mapTo(h.window.get(), QPoint(0, 0)).x());
+        TypeText(panels->ChartFilter(), QStringLiteral("8001"));
         Settle();
-        QCOMPARE(assist->ChartList()->model()->rowCount(), 1);
+        QCOMPARE(panels->ChartList()->model()->rowCount(), 1);
         QCOMPARE(h.text(), Latin1(listed.text));  // the chart never touches the text
         Key(h, Qt::Key_Return);
         const std::string written =
@@ -354,7 +395,7 @@ private slots:
         QCOMPARE(h.text(), Latin1(listed.text));
 
         // Escape in the chart goes back to the editor; the program stays.
-        assist->ChartFilter()->setFocus();
+        panels->ChartFilter()->setFocus();
         Key(h, Qt::Key_Escape);
         QVERIFY(h.window->isVisible());
         QVERIFY(!h.window->Shell().QuitRequested);
@@ -362,10 +403,10 @@ private slots:
 
         // A data line is no place for an instruction.
         h.placeCaret(0);
-        QVERIFY(!assist->WriteInstruction(0));
+        QVERIFY(!panels->WriteInstruction(0));
         QCOMPARE(h.text(), Latin1(listed.text));
         Key(h, Qt::Key_I, Qt::ControlModifier);
-        QVERIFY(!assist->ChartPanel()->isVisible());
+        QVERIFY(!panels->ChartPanel()->isVisible());
     }
 
     void completionListsWhatBeginsSoAndEscapeOnlyClosesIt() {
@@ -377,18 +418,18 @@ private slots:
         h.placeCaret(listed.LineStart(add) + field + 3);
         h.editor()->setFocus();
         Key(h, Qt::Key_Space, Qt::ControlModifier);
-        QVERIFY(h.editor()->isListActive());
+        QVERIFY(h.editor()->ChoicesShown());
         Key(h, Qt::Key_Escape);
-        QVERIFY(!h.editor()->isListActive());
+        QVERIFY(!h.editor()->ChoicesShown());
         QVERIFY(h.window->isVisible());
         QVERIFY(!h.window->Shell().QuitRequested);
         QCOMPARE(h.text(), Latin1(listed.text));
 
         // Choosing writes the text padded into the field.
         Key(h, Qt::Key_Space, Qt::ControlModifier);
-        QVERIFY(h.editor()->isListActive());
+        QVERIFY(h.editor()->ChoicesShown());
         Key(h, Qt::Key_Return);
-        QVERIFY(!h.editor()->isListActive());
+        QVERIFY(!h.editor()->ChoicesShown());
         const std::string line =
             h.text().mid(listed.LineStart(add), static_cast<qsizetype>(listed.lines[add].size())).toStdString();
         QCOMPARE(Latin1(line.substr(kInstructionFieldStart, 3)), QStringLiteral("ADD"));
@@ -399,11 +440,11 @@ private slots:
         WindowHarness h;
         const Listed listed;
         h.setText(QByteArray::fromStdString(listed.text));
-        EditorAssist* assist = h.window->Assist();
+        SidePanels* panels = h.window->Panels();
         Key(h, Qt::Key_R, Qt::ControlModifier);
-        QVERIFY(assist->RegionPanel()->isVisible());
+        QVERIFY(panels->RegionPanel()->isVisible());
         const std::vector<Region> regions = ListRegions(listed.text, BuildSourceMap(listed.text));
-        QListWidget* list = assist->RegionList();
+        QListWidget* list = panels->RegionList();
         QCOMPARE(static_cast<std::size_t>(list->count()), regions.size());
         const int code = static_cast<int>(
             std::find_if(regions.begin(), regions.end(), [](const Region& r) { return r.kind == RegionKind::Code; }) -

@@ -322,6 +322,91 @@ private slots:
         QCOMPARE(h.window->Messages()->Count(), 0);
     }
 
+    // The list jumps by the line each row carries, which the entry's maker
+    // filled in; the text is only shown.
+    void aDoubleClickGoesToTheRowsLineWhateverItsTextSays_data() {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<quint64>("lineNumber");
+        QTest::addColumn<quint64>("reached");
+        QTest::newRow("text names another line") << QByteArray("Li:000001 ADD     r0,r1") << quint64(4) << quint64(4);
+        QTest::newRow("text without a tag") << QByteArray("Programm erfolgreich") << quint64(3) << quint64(3);
+        QTest::newRow("row about no line") << QByteArray("Li:000004 SUB     r0,r1") << quint64(0) << quint64(1);
+        QTest::newRow("line past the end") << QByteArray("Li:000002") << quint64(99) << quint64(5);
+    }
+    void aDoubleClickGoesToTheRowsLineWhateverItsTextSays() {
+        QFETCH(QByteArray, entry);
+        QFETCH(quint64, lineNumber);
+        QFETCH(quint64, reached);
+        test::WindowHarness h;
+        const QByteArray text("ADD     r0,r1\r\n\r\nADD.e   r10.e,r0.e\r\nSUB     r0,r1\r\nadd r2");
+        h.setText(text);
+        MessageList* list = h.window->Messages();
+        list->SetRows({{"Li:000002 another row", 2}, {entry.toStdString(), lineNumber}});
+        const int row = list->Entry(0) == entry.toStdString() ? 0 : 1;
+        h.placeCaret(3);
+        DoubleClickEntry(list, row);
+        QCOMPARE(h.lineLabel(), QStringLiteral("Lin: %1").arg(reached, 8, 10, QChar(u'0')));
+        QCOMPARE(h.window->Shell().FocusFieldId, TextFieldId::SourceEditor);
+    }
+
+    void rowsKeepTheirLinesThroughTheSorting() {
+        test::WindowHarness h;
+        MessageList* list = h.window->Messages();
+        list->SetRows({{"Li:000009 b", 2}, {"\xC4nderung", 7}, {"Li:000001 a", 4}});
+        QCOMPARE(Entries(list), (QStringList{QStringLiteral("Li:000001 a"), QStringLiteral("Li:000009 b"),
+                                             QString::fromLatin1("\xC4nderung")}));
+        QCOMPARE(list->LineNumber(0), quint64(4));
+        QCOMPARE(list->LineNumber(1), quint64(2));
+        QCOMPARE(list->LineNumber(2), quint64(7));
+        list->Add("Li:000005 c", 11);
+        QCOMPARE(list->Entry(1), std::string("Li:000005 c"));
+        QCOMPARE(list->LineNumber(1), quint64(11));
+        QCOMPARE(list->LineNumber(2), quint64(2));
+        QCOMPARE(list->LineNumber(3), quint64(7));
+    }
+
+    // The window keeps what it opened: a game's bytes as they were read, a
+    // text's path; a failed open keeps the last one, the command list none.
+    void theWindowKeepsWhatItOpened() {
+        test::WindowHarness h;
+        QCOMPARE(h.window->Opened().kind, DocumentKind::None);
+        const Bytes game = test::GameWith(test::FilledIcon(0x07E0), 4, 2, test::FiveImages(4, 2));
+        const fs::path gamePath = temp_->path / "games" / "GAME.TXT";  // the signature decides, not the name
+        test::WriteFile(gamePath, game);
+        const fs::path textPath = temp_->path / "texts" / "A.RKP";
+        test::WriteFile(textPath, Bytes{'R', 'O', 'C'});
+        struct Step {
+            QString chosen;
+            DocumentKind kind;
+            fs::path path;
+            Bytes bytes;
+        };
+        const Step steps[] = {
+            {Path(gamePath), DocumentKind::Game, gamePath, game},
+            {Path(textPath), DocumentKind::Text, textPath, {}},
+            {Path(temp_->path / "texts" / "MISSING.TXT"), DocumentKind::Text, textPath, {}},
+            {Path(gamePath), DocumentKind::Game, gamePath, game},
+            {Path(temp_->path / "texts"), DocumentKind::Game, gamePath, game},  // a folder cannot be read
+        };
+        for (const Step& step : steps) {
+            h.dialogAnswers << step.chosen;
+            h.click(kLoadButtonId);
+            QCOMPARE(h.window->Opened().kind, step.kind);
+            QCOMPARE(h.window->Opened().path, step.path);
+            QVERIFY(h.window->Opened().game == step.bytes);
+        }
+        // An edit changes the text, not what it was opened from.
+        h.placeCaret(0);
+        test::TypeText(h.editor(), QStringLiteral("x"));
+        QVERIFY(h.window->Opened().game == game);
+
+        h.questionAnswers << true;  // throw the edit away
+        h.click(kCommandListButtonId);
+        QCOMPARE(h.window->Opened().kind, DocumentKind::None);
+        QVERIFY(h.window->Opened().path.empty());
+        QVERIFY(h.window->Opened().game.empty());
+    }
+
     void commandListReplacesTheText() {
         test::WindowHarness h;
         const fs::path path = temp_->path / "texts" / "A.TXT";

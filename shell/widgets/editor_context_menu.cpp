@@ -1,0 +1,35 @@
+#include "shell/widgets/editor_context_menu.h"
+
+#include <QMenu>
+#include <QToolTip>
+
+#include "shell/widgets/listing_lexer.h"
+#include "shell/widgets/source_editor.h"
+
+namespace tessaly {
+
+void InstallEditorContextMenu(SourceEditor* editor, ListingLexer* lexer, EditorMenuCommands commands) {
+    editor->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(
+        editor, &QWidget::customContextMenuRequested, editor,
+        [editor, lexer, commands = std::move(commands)](const QPoint& at) {
+            QToolTip::hideText();
+            QMenu* menu = editor->createStandardContextMenu();
+            menu->addSeparator();
+            QAction* plain = menu->addAction(QStringLiteral("Plain black text"));
+            plain->setCheckable(true);
+            plain->setChecked(lexer->PlainBlack());
+            QObject::connect(plain, &QAction::toggled, lexer, [lexer](bool checked) { lexer->SetPlainBlack(checked); });
+            menu->addAction(QStringLiteral("Instruction help\tF1"), editor, commands.help);
+            menu->addAction(QStringLiteral("Follow branch\tF2"), editor, commands.followBranch);
+            menu->addAction(QStringLiteral("Who branches here\tCtrl+Shift+U"), editor, commands.references);
+            menu->addAction(QStringLiteral("Go to\u2026\tCtrl+G"), editor, commands.goTo);
+            menu->addAction(QStringLiteral("Instruction chart\tCtrl+I"), editor, commands.chart);
+            menu->addAction(QStringLiteral("Regions\tCtrl+R"), editor, commands.regions);
+            if (commands.extend) commands.extend(menu);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(editor->mapToGlobal(at));
+        });
+}
+
+}  // namespace tessaly

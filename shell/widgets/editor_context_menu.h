@@ -1,0 +1,28 @@
+// The editor's context menu: the component's editing commands, then plain
+// black text and the assisting commands with their keys; other commands
+// (the listing's "Compare with…") add theirs at the end.
+#pragma once
+
+#include <functional>
+
+class QMenu;
+
+namespace tessaly {
+
+class ListingLexer;
+class SourceEditor;
+
+struct EditorMenuCommands {
+    std::function<void()> help;
+    std::function<void()> followBranch;
+    std::function<void()> references;
+    std::function<void()> goTo;
+    std::function<void()> chart;
+    std::function<void()> regions;
+    std::function<void(QMenu* menu)> extend;
+};
+
+// The menu opens where the editor asks for it, by mouse or by the menu key.
+void InstallEditorContextMenu(SourceEditor* editor, ListingLexer* lexer, EditorMenuCommands commands);
+
+}  // namespace tessaly

@@ -1,0 +1,242 @@
+#include "shell/widgets/side_panels.h"
+
+#include <QAbstractListModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "editor/hover_facts.h"
+#include "editor/instruction_chart.h"
+#include "shell/widgets/code_page_text.h"
+#include "shell/widgets/source_editor.h"
+#include "shell/widgets/source_map_keeper.h"
+
+namespace tessaly {
+
+namespace {
+
+constexpr int kRegionPauseMs = 600;
+
+QString HexDigits(std::uint64_t value, int width) {
+    return QStringLiteral("%1").arg(value, width, 16, QLatin1Char('0')).toUpper();
+}
+QString HexOffset(std::uint64_t value) { return QStringLiteral("0x") + HexDigits(value, 6); }
+
+}  // namespace
+
+// The chart's rows: indexes into the sorted list of legal texts.
+class ChartModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
+        if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+        const ChartEntry entry = ChartEntryAt(rows_[static_cast<std::size_t>(index.row())]);
+        if (role == Qt::ToolTipRole) return QString::fromStdString(WordFacts(entry.word));
+        return QString::fromLatin1(InstructionFieldText(entry.text)) + QStringLiteral("&H") + HexDigits(entry.word, 4);
+    }
+    void SetRows(std::vector<int> rows) {
+        beginResetModel();
+        rows_ = std::move(rows);
+        endResetModel();
+    }
+    int EntryAt(int row) const { return rows_[static_cast<std::size_t>(row)]; }
+
+private:
+    std::vector<int> rows_;
+};
+
+SidePanels::SidePanels(QWidget* window, SourceEditor* editor, SourceMapKeeper* keeper)
+    : QObject(window), editor_(editor), keeper_(keeper) {
+    regionTimer_ = new QTimer(this);
+    regionTimer_->setSingleShot(true);
+    regionTimer_->setInterval(kRegionPauseMs);
+    connect(regionTimer_, &QTimer::timeout, this, [this] {
+        if (regionBox_->isVisible()) RefreshRegions();
+    });
+    connect(keeper_, &SourceMapKeeper::batchRead, this, [this] {
+        regionsStale_ = true;
+        regionTimer_->start();
+    });
+    connect(editor_, &SourceEditor::cursorPositionChanged, this, [this] { FollowCaretRegion(); });
+
+    panel_ = new QWidget(window);
+    panel_->setObjectName(QStringLiteral("sidePanel"));
+    auto* panelLayout = new QVBoxLayout(panel_);
+    panelLayout->setContentsMargins(4, 0, 0, 0);
+
+    chartBox_ = new QWidget(panel_);
+    auto* chartLayout = new QVBoxLayout(chartBox_);
+    chartLayout->setContentsMargins(0, 0, 0, 0);
+    chartLayout->addWidget(new QLabel(QStringLiteral("Instructions (Ctrl+I)"), chartBox_));
+    chartFilter_ = new QLineEdit(chartBox_);
+    chartFilter_->setObjectName(QStringLiteral("chartFilter"));
+    chartFilter_->setPlaceholderText(QStringLiteral("words or a hex word"));
+    chartFilter_->setClearButtonEnabled(true);
+    chartLayout->addWidget(chartFilter_);
+    chartList_ = new QListView(chartBox_);
+    chartList_->setObjectName(QStringLiteral("chartList"));
+    chartModel_ = new ChartModel(chartList_);
+    chartList_->setModel(chartModel_);
+    chartList_->setUniformItemSizes(true);
+    chartList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    chartList_->setFont(window->font());
+    chartLayout->addWidget(chartList_, 1);
+    chartFilter_->installEventFilter(this);
+    chartList_->installEventFilter(this);
+    connect(chartFilter_, &QLineEdit::textChanged, this, &SidePanels::FilterChart);
+    connect(chartList_, &QListView::doubleClicked, this,
+            [this](const QModelIndex& index) { WriteInstruction(chartModel_->EntryAt(index.row())); });
+    panelLayout->addWidget(chartBox_, 3);
+
+    regionBox_ = new QWidget(panel_);
+    auto* regionLayout = new QVBoxLayout(regionBox_);
+    regionLayout->setContentsMargins(0, 0, 0, 0);
+    regionLayout->addWidget(new QLabel(QStringLiteral("Regions (Ctrl+R)"), regionBox_));
+    regionList_ = new QListWidget(regionBox_);
+    regionList_->setObjectName(QStringLiteral("regionList"));
+    regionList_->setFont(window->font());
+    regionLayout->addWidget(regionList_, 1);
+    regionList_->installEventFilter(this);
+    connect(regionList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const int row = regionList_->row(item);
+        if (row >= 0 && static_cast<std::size_t>(row) < regions_.size())
+            emit jumpWanted(regions_[static_cast<std::size_t>(row)].firstLine);
+    });
+    panelLayout->addWidget(regionBox_, 2);
+    chartBox_->hide();
+    regionBox_->hide();
+    panel_->hide();
+}
+
+bool SidePanels::OwnsKey(const QWidget* widget) const {
+    return widget == chartFilter_ || widget == chartList_ || widget == regionList_;
+}
+
+bool SidePanels::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape) {
+        editor_->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (watched == chartList_ && enter && chartList_->currentIndex().isValid()) {
+        WriteInstruction(chartModel_->EntryAt(chartList_->currentIndex().row()));
+        return true;
+    }
+    if (watched == chartFilter_ && (enter || key->key() == Qt::Key_Down)) {
+        // From the filter to the list, or straight to the one entry left.
+        if (enter && chartModel_->rowCount() == 1) {
+            WriteInstruction(chartModel_->EntryAt(0));
+        } else if (chartModel_->rowCount() > 0) {
+            chartList_->setFocus(Qt::OtherFocusReason);
+            if (!chartList_->currentIndex().isValid()) chartList_->setCurrentIndex(chartModel_->index(0));
+        }
+        return true;
+    }
+    if (watched == regionList_ && enter && regionList_->currentItem()) {
+        emit regionList_->itemClicked(regionList_->currentItem());
+        return true;
+    }
+    return false;
+}
+
+// ---- Chart ------------------------------------------------------------------
+
+void SidePanels::FilterChart() {
+    const std::string query = ToCodePage(chartFilter_->text()).value_or(std::string());
+    chartModel_->SetRows(tessaly::FilterChart(query));
+    if (chartModel_->rowCount() > 0) chartList_->setCurrentIndex(chartModel_->index(0));
+}
+
+void SidePanels::ToggleChart() {
+    const bool show = !chartBox_->isVisible() || !panel_->isVisible();
+    if (show && chartModel_->rowCount() == 0) FilterChart();
+    chartBox_->setVisible(show);
+    panel_->setVisible(chartBox_->isVisible() || regionBox_->isVisible() || show);
+    if (!show && !regionBox_->isVisibleTo(panel_)) panel_->hide();
+    emit layoutChanged();
+    if (show) {
+        chartFilter_->setFocus(Qt::ShortcutFocusReason);
+        chartFilter_->selectAll();
+    } else {
+        editor_->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool SidePanels::WriteInstruction(int index) {
+    const std::size_t line = editor_->CaretLine();
+    const SourceMap& map = keeper_->Map();
+    const bool code = line < map.lines.size() &&
+                      (map.lines[line].kind == LineKind::Word || map.lines[line].kind == LineKind::Invalid);
+    if (!code) {
+        editor_->ShowNotice(QStringLiteral("The caret's line is no code line"));
+        return false;
+    }
+    const ChartEntry entry = ChartEntryAt(index);
+    editor_->ReplaceLine(line, WithInstructionField(editor_->LineText(line), entry.text),
+                         static_cast<std::int64_t>(kInstructionFieldStart));
+    editor_->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+// ---- Regions ----------------------------------------------------------------
+
+void SidePanels::ToggleRegions() {
+    const bool show = !regionBox_->isVisible() || !panel_->isVisible();
+    regionBox_->setVisible(show);
+    if (show) panel_->show();
+    if (!show && !chartBox_->isVisibleTo(panel_)) panel_->hide();
+    emit layoutChanged();
+    if (show) RefreshRegions();
+    editor_->setFocus(Qt::OtherFocusReason);
+}
+
+void SidePanels::RefreshRegions() {
+    if (!regionsStale_) return;
+    regionsStale_ = false;
+    regions_ = ListRegions(editor_->SourceText(), keeper_->Map());
+    const QSignalBlocker quiet(regionList_);
+    regionList_->clear();
+    for (const Region& region : regions_) {
+        auto* item = new QListWidgetItem(QStringLiteral("%1 %2 %3")
+                                             .arg(QString::fromStdString(region.name), -16)
+                                             .arg(HexOffset(region.offset))
+                                             .arg(region.size, 8),
+                                         regionList_);
+        item->setToolTip(QStringLiteral("%1: file offset %2, %3 bytes, from line %4")
+                             .arg(QString::fromStdString(region.name), HexOffset(region.offset))
+                             .arg(region.size)
+                             .arg(region.firstLine + 1));
+    }
+    FollowCaretRegion();
+}
+
+void SidePanels::FollowCaretRegion() {
+    if (!regionBox_->isVisible() || regions_.empty() || !keeper_->Current()) return;
+    const std::optional<std::size_t> index = RegionOfLine(regions_, keeper_->CurrentMap(), editor_->CaretLine());
+    if (!index) return;
+    const QSignalBlocker quiet(regionList_);
+    regionList_->setCurrentRow(static_cast<int>(*index));
+}
+
+QRect SidePanels::PlaceBeside(const QRect& editorArea) {
+    QRect r = editorArea;
+    if (!panel_->isVisible()) return r;
+    const int width = std::clamp(r.width() / 3, std::min(280, r.width() / 2), std::max(0, r.width() - 200));
+    panel_->setGeometry(r.right() + 1 - width, r.y(), width, r.height());
+    r.setWidth(r.width() - width);
+    panel_->raise();
+    return r;
+}
+
+}  // namespace tessaly
