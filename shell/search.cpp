@@ -2,6 +2,7 @@
 
 #include "asm/messages.h"
 #include "io/code_page.h"
+#include "io/text_lines.h"
 
 #include <algorithm>
 #include <array>
@@ -57,16 +58,12 @@ void ForEachMatchingLine(std::string_view query, std::string_view sourceText, Fo
 
     if (longest->empty()) {
         // Only empty words: every non-empty line matches.
-        std::uint64_t lineNumber = 1;
-        std::size_t lineStart = 0;
-        for (;;) {
-            const std::size_t end = text.find("\r\n", lineStart);
-            const std::size_t lineEnd = end == std::string_view::npos ? text.size() : end;
-            if (lineEnd > lineStart) found(lineNumber, sourceText.substr(lineStart, lineEnd - lineStart));
-            if (end == std::string_view::npos) return;
-            lineStart = end + 2;
-            ++lineNumber;
-        }
+        ForEachLine(text, [&](std::string_view line, std::size_t index) {
+            if (!line.empty())
+                found(index + 1, sourceText.substr(static_cast<std::size_t>(line.data() - text.data()), line.size()));
+            return true;
+        });
+        return;
     }
 
     std::uint64_t lineNumber = 1;
@@ -75,15 +72,14 @@ void ForEachMatchingLine(std::string_view query, std::string_view sourceText, Fo
         const std::size_t hit = Find(text, *longest, lineStart);
         if (hit == std::string_view::npos) return;
         // Move to the line that holds the hit, counting the line breaks passed.
-        std::size_t lineEnd;
-        for (;;) {
-            const std::size_t end = text.find("\r\n", lineStart);
-            lineEnd = end == std::string_view::npos ? text.size() : end;
-            if (lineEnd >= hit) break;
-            lineStart = end + 2;
+        LineSpan span = LineFrom(text, lineStart);
+        while (span.end < hit) {
+            lineStart = span.next;
             ++lineNumber;
+            span = LineFrom(text, lineStart);
         }
         if (hit < lineStart) continue;  // the hit began inside the line break before this line
+        const std::size_t lineEnd = span.end;
         const std::string_view line = text.substr(lineStart, lineEnd - lineStart);
         // A word that holds CR or LF can straddle the line end; then no later
         // hit in this line fits either.
@@ -94,8 +90,8 @@ void ForEachMatchingLine(std::string_view query, std::string_view sourceText, Fo
             all = w.empty() ? !line.empty() : line.find(w) != std::string_view::npos;
         }
         if (all) found(lineNumber, sourceText.substr(lineStart, line.size()));
-        if (lineEnd == text.size()) return;
-        lineStart = lineEnd + 2;
+        if (span.Last()) return;
+        lineStart = span.next;
         ++lineNumber;
     }
 }
@@ -134,15 +130,15 @@ std::uint64_t LineStartPosition(std::string_view text, std::uint64_t k) {
     std::uint64_t position = 0;
     std::uint64_t line = 1;
     while (line < k) {
-        const std::size_t end = text.find("\r\n", position);
-        if (end == std::string_view::npos) {
+        const LineSpan span = LineFrom(text, static_cast<std::size_t>(position));
+        if (span.Last()) {
             // The rest of the text is the last line; later lines are empty.
             const std::uint64_t lastLineEnd = text.size() + 2;
             const std::uint64_t missing = k - line - 1;
             if (missing > (UINT64_MAX - lastLineEnd) / 2) return UINT64_MAX;
             return lastLineEnd + missing * 2;
         }
-        position = end + 2;
+        position = span.next;
         ++line;
     }
     return position;
