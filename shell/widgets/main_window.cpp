@@ -22,6 +22,7 @@
 
 #include "asm/assembler.h"
 #include "isa/opcode_table.h"
+#include "rkp/game_map.h"
 #include "shell/command_list.h"
 #include "shell/file_commands.h"
 #include "shell/widgets/code_page_text.h"
@@ -682,7 +683,11 @@ PreviewPicture* MainWindow::EnsurePreview(int id, DialogRect rect) {
     const PixelRect r = MapDialogRect(rect, units_);
     picture->setGeometry(r.x, r.y, r.width, r.height);
     previews_[id] = picture;
-    listingCommands_->AttachPreview(picture, PictureSlot{id == kIconPreviewId ? 0 : id - kFirstScreenPreviewId + 1});
+    const PictureSlot slot{id == kIconPreviewId ? 0 : id - kFirstScreenPreviewId + 1};
+    // A screen reader names the picture as every output names its bytes.
+    picture->setAccessibleName(QString::fromStdString(
+        slot.screen == 0 ? RegionName(RegionKind::Icon) : RegionName(RegionKind::ScreenImage, slot.screen)));
+    listingCommands_->AttachPreview(picture, slot);
     return picture;
 }
 

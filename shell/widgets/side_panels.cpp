@@ -207,9 +207,11 @@ void SidePanels::RefreshRegions() {
     regions_ = ListRegions(editor_->SourceText(), keeper_->Map());
     const QSignalBlocker quiet(regionList_);
     regionList_->clear();
+    // The names in one column: as wide as the longest, "graphics and sound".
+    constexpr int kNameWidth = -18;
     for (const Region& region : regions_) {
         auto* item = new QListWidgetItem(QStringLiteral("%1 %2 %3")
-                                             .arg(QString::fromStdString(region.name), -16)
+                                             .arg(QString::fromStdString(region.name), kNameWidth)
                                              .arg(HexOffset(region.offset))
                                              .arg(region.size, 8),
                                          regionList_);

@@ -106,6 +106,9 @@ private slots:
         const PixelRect iconRect = MapDialogRect(kIconPreviewRect, units);
         QCOMPARE(icon->geometry(), QRect(iconRect.x, iconRect.y, iconRect.width, iconRect.height));
         QCOMPARE(icon->Image().size(), QSize(80, 70));
+        // A screen reader names each picture as the outputs name its bytes.
+        QCOMPARE(icon->accessibleName(), QStringLiteral("icon"));
+        QCOMPARE(h.window->Preview(113)->accessibleName(), QStringLiteral("screen image 2"));
         const Rgb background = BackgroundOf(h.window.get());
         QCOMPARE(icon->Image(), ImageOf(IconPreviewOf(game, background)));
         // An icon of F81Fh only is a white square from (0, 1) to (59, 60).
