@@ -11,6 +11,7 @@
 #include "asm/operand_index.h"
 #include "fuzz/fuzz_checks.h"
 #include "support/game_builder.h"
+#include "support/game_fixtures.h"
 #include "support/listing_lines.h"
 #include "rkp/listing.h"
 #include "rkp/listing_columns.h"
@@ -37,16 +38,6 @@ Bytes SmallGame() {
     g.graphics = Sequence(5);
     g.icon = FilledIcon(0x07E0);
     g.segments = {Sequence(40)};
-    return BuildGame(g);
-}
-
-// A game with code, graphics, an icon and two data segments.
-Bytes TwoSegmentGame() {
-    GameSpec g;
-    g.code = {0x8000, 0x4001, 0x1234};
-    g.graphics = Sequence(6);
-    g.icon = FilledIcon(0x07E0);
-    g.segments = {Sequence(40), Sequence(7)};
     return BuildGame(g);
 }
 

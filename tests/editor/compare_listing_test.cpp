@@ -9,6 +9,7 @@
 #include "editor/compare_listing.h"
 #include "rkp/listing.h"
 #include "support/game_builder.h"
+#include "support/game_fixtures.h"
 
 namespace {
 
@@ -17,20 +18,8 @@ using tessaly::DifferenceKind;
 using tessaly::ListingComparison;
 using namespace tessaly::test;
 
-// Code A0h-A7h, graphics A8h-B1h, icon B2h-1CD1h, DATA-SEG 1 1CD2h-1D99h
-// (five 4 x 3 screen images, then 80 bytes), DATA-SEG 2 1D9Ah-1DC1h.
-Bytes ComparedGame() {
-    GameSpec g;
-    g.name = "DIFF";
-    g.screenWidth = 4;
-    g.screenHeight = 3;
-    g.code = {0x4002, 0x8000, 0x1FFE, 0x8000};
-    g.graphics = Sequence(10);
-    g.icon = FilledIcon(0x0000);
-    g.segments = {Sequence(200), Sequence(40, 7)};
-    return BuildGame(g);
-}
-constexpr std::size_t kIcon = 0xB2, kSegment2 = 0x1D9A;
+Bytes ComparedGame() { return BuildGame(ComparedGameSpec()); }
+constexpr std::size_t kIcon = kComparedIcon, kSegment2 = kComparedSegment2;
 
 Bytes Flipped(std::size_t offset) {
     Bytes file = ComparedGame();

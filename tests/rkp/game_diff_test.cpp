@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/game_builder.h"
+#include "support/game_fixtures.h"
 #include "rkp/game_diff.h"
 #include "rkp/listing.h"
 
@@ -17,22 +18,8 @@ namespace {
 using tessaly::Bytes;
 using namespace tessaly::test;
 
-// Header 0-9Fh, code A0h-A7h (BZ +2, ADD, CALL -2, ADD: words 0 and 2 are
-// targets), graphics A8h-B1h, icon B2h-1CD1h, DATA-SEG 1 1CD2h-1D99h (five
-// 4 x 3 screen images of 24 bytes, then 80 bytes), DATA-SEG 2 1D9Ah-1DC1h,
-// "ROCK" at 1DC2h.
-GameSpec BaseSpec() {
-    GameSpec g;
-    g.name = "DIFF";
-    g.screenWidth = 4;
-    g.screenHeight = 3;
-    g.code = {0x4002, 0x8000, 0x1FFE, 0x8000};
-    g.graphics = Sequence(10);
-    g.icon = FilledIcon(0x0000);
-    g.segments = {Sequence(200), Sequence(40, 7)};
-    return g;
-}
-constexpr std::size_t kIcon = 0xB2, kScreen1 = 0x1CD2, kSegment2 = 0x1D9A;
+GameSpec BaseSpec() { return ComparedGameSpec(); }
+constexpr std::size_t kIcon = kComparedIcon, kScreen1 = kComparedScreen1, kSegment2 = kComparedSegment2;
 
 Bytes Base() { return BuildGame(BaseSpec()); }
 

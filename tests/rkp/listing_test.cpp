@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/game_builder.h"
+#include "support/game_fixtures.h"
 #include "support/listing_lines.h"
 #include "rkp/listing.h"
 #include "rkp/listing_columns.h"
@@ -187,17 +188,8 @@ TEST(StreamedListing, StopsAtTheFirstRefusedPiece) {
 // Damaged files of every kind are listed and compiled by one table,
 // tests/asm/reliability_hostile_input_test.cpp (DamagedGame); here two of
 // them line by line.
-Bytes Healthy() {
-    GameSpec g;
-    g.code = {0x8000, 0x4001, 0x1234};
-    g.graphics = Sequence(6);
-    g.icon = FilledIcon(0x07E0);
-    g.segments = {Sequence(40), Sequence(7)};
-    return BuildGame(g);
-}
-
 TEST(DamagedFile, OddDataOffsetKeepsEveryByte) {
-    Bytes f = Healthy();
+    Bytes f = TwoSegmentGame();
     SetPointer(f, kPointerDataOffset, 165);
     SetPointer(f, kPointerIcon, 165);
     auto lines = Lines(tessaly::BuildListing(f));
@@ -205,7 +197,7 @@ TEST(DamagedFile, OddDataOffsetKeepsEveryByte) {
 }
 
 TEST(DamagedFile, CodeWordCutShortListsItsOneByte) {
-    Bytes f = Healthy();
+    Bytes f = TwoSegmentGame();
     f.resize(163);
     auto lines = Lines(tessaly::BuildListing(f));
     EXPECT_EQ(lines.back(), "00000162 = 0000A2] =0001] L:0001 BZ      LB:0001 (+0000)        &H40   ");

@@ -35,6 +35,34 @@ inline Bytes FiveImages(int w, int h) {
     return out;
 }
 
+// Code, graphics, an icon and two data segments: a healthy game for the
+// tests that damage one part of it.
+inline Bytes TwoSegmentGame() {
+    GameSpec g;
+    g.code = {0x8000, 0x4001, 0x1234};
+    g.graphics = Sequence(6);
+    g.icon = FilledIcon(0x07E0);
+    g.segments = {Sequence(40), Sequence(7)};
+    return BuildGame(g);
+}
+
+// The pair the comparison tests change one byte of: header 0-9Fh, code
+// A0h-A7h (BZ +2, ADD, CALL -2, ADD: words 0 and 2 are targets), graphics
+// A8h-B1h, icon B2h-1CD1h, DATA-SEG 1 1CD2h-1D99h (five 4 x 3 screen images
+// of 24 bytes, then 80 bytes), DATA-SEG 2 1D9Ah-1DC1h, "ROCK" at 1DC2h.
+inline GameSpec ComparedGameSpec() {
+    GameSpec g;
+    g.name = "DIFF";
+    g.screenWidth = 4;
+    g.screenHeight = 3;
+    g.code = {0x4002, 0x8000, 0x1FFE, 0x8000};
+    g.graphics = Sequence(10);
+    g.icon = FilledIcon(0x0000);
+    g.segments = {Sequence(200), Sequence(40, 7)};
+    return g;
+}
+inline constexpr std::size_t kComparedIcon = 0xB2, kComparedScreen1 = 0x1CD2, kComparedSegment2 = 0x1D9A;
+
 inline void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
