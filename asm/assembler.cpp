@@ -7,14 +7,14 @@
 #include <memory>
 #include <unordered_map>
 
-#include "io/file_io.h"
 #include "asm/operand_index.h"
+#include "io/code_page.h"
+#include "io/file_io.h"
+#include "io/hex_digits.h"
+#include "io/text_lines.h"
 #include "isa/branch_forms.h"
 #include "isa/command_index.h"
-#include "io/hex_digits.h"
 #include "isa/opcode_table.h"
-#include "io/code_page.h"
-#include "io/text_lines.h"
 
 namespace tessaly {
 namespace {

@@ -6,9 +6,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "io/code_page.h"
 #include "isa/command_index.h"
 #include "isa/opcode_table.h"
-#include "io/code_page.h"
 
 namespace tessaly {
 namespace {

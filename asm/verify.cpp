@@ -4,11 +4,11 @@
 #include <cstdio>
 
 #include "asm/assembler.h"
-#include "isa/opcode_table.h"
 #include "io/code_page.h"
-#include "rkp/listing.h"
 #include "io/text_format.h"
 #include "io/text_lines.h"
+#include "isa/opcode_table.h"
+#include "rkp/listing.h"
 
 namespace tessaly {
 namespace {

@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "io/output_file.h"
 #include "bench/random.h"
+#include "io/output_file.h"
 #include "isa/dsp_words.h"
 #include "isa/opcode_table.h"
 #include "rkp/game_layout.h"

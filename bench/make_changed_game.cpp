@@ -12,8 +12,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "io/output_file.h"
 #include "bench/random.h"
+#include "io/output_file.h"
 #include "isa/dsp_words.h"
 #include "rkp/rkp_format.h"
 

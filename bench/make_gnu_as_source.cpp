@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <string>
 
-#include "io/output_file.h"
 #include "bench/random.h"
+#include "io/output_file.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "io/file_io.h"
 #include "bench/random.h"
+#include "io/file_io.h"
 #include "rkp/png_codec.h"
 
 int main(int argc, char** argv) {

@@ -6,8 +6,8 @@
 #include <iterator>
 #include <string>
 
-#include "rkp/listing.h"
 #include "editor/listing_edit.h"
+#include "rkp/listing.h"
 #include "rkp/picture_import.h"
 #include "rkp/png_codec.h"
 

@@ -12,19 +12,19 @@
 #include <filesystem>
 #include <string>
 
-#include "isa/opcode_table.h"
-#include "editor/listing_edit.h"
-#include "rkp/picture_import.h"
-#include "shell/commands.h"
-#include "shell/widgets/listing_commands.h"
-#include "shell/widgets/editor_navigation.h"
-#include "shell/widgets/main_window.h"
-#include "shell/widgets/side_panels.h"
-#include "shell/widgets/source_map_keeper.h"
 #include "asm/assembler.h"
 #include "bench/run_generator.h"
+#include "editor/listing_edit.h"
 #include "io/file_io.h"
+#include "isa/opcode_table.h"
+#include "rkp/picture_import.h"
+#include "shell/commands.h"
+#include "shell/widgets/editor_navigation.h"
+#include "shell/widgets/listing_commands.h"
+#include "shell/widgets/main_window.h"
+#include "shell/widgets/side_panels.h"
 #include "shell/widgets/source_editor.h"
+#include "shell/widgets/source_map_keeper.h"
 #include "shell/window_layout.h"
 
 namespace {

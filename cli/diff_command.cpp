@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "cli/cli_support.h"
-#include "rkp/game_diff.h"
 #include "io/text_format.h"
+#include "rkp/game_diff.h"
 
 namespace tessaly {
 namespace {

@@ -11,10 +11,10 @@
 #include "asm/assembler.h"
 #include "asm/verify.h"
 #include "cli/images_command.h"
+#include "io/code_page.h"
 #include "io/hex_digits.h"
 #include "isa/opcode_table.h"
 #include "rkp/game_info.h"
-#include "io/code_page.h"
 #include "rkp/listing.h"
 #include "rkp/source_file.h"
 

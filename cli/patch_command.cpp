@@ -6,10 +6,10 @@
 #include <cctype>
 #include <ostream>
 
-#include "io/file_io.h"
 #include "cli/cli_support.h"
-#include "rkp/patch.h"
+#include "io/file_io.h"
 #include "io/text_format.h"
+#include "rkp/patch.h"
 
 namespace tessaly {
 namespace {

@@ -9,11 +9,11 @@
 
 #include "asm/assembler.h"
 #include "editor/line_style.h"
+#include "io/code_page.h"
+#include "io/text_format.h"
 #include "isa/opcode_families.h"
 #include "isa/opcode_table.h"
-#include "io/code_page.h"
 #include "rkp/rkp_format.h"
-#include "io/text_format.h"
 
 namespace tessaly {
 namespace {

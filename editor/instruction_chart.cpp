@@ -4,10 +4,10 @@
 #include <cstring>
 #include <memory>
 
-#include "isa/command_index.h"
-#include "io/hex_digits.h"
-#include "isa/opcode_table.h"
 #include "io/code_page.h"
+#include "io/hex_digits.h"
+#include "isa/command_index.h"
+#include "isa/opcode_table.h"
 
 namespace tessaly {
 namespace {

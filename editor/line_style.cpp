@@ -5,8 +5,8 @@
 
 #include "asm/assembler.h"
 #include "asm/operand_index.h"
-#include "io/hex_digits.h"
 #include "io/code_page.h"
+#include "io/hex_digits.h"
 
 namespace tessaly {
 namespace {

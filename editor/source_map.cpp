@@ -5,8 +5,8 @@
 
 #include "asm/assembler.h"
 #include "editor/line_style.h"
-#include "io/hex_digits.h"
 #include "io/code_page.h"
+#include "io/hex_digits.h"
 #include "rkp/rkp_format.h"
 
 namespace tessaly {

@@ -15,12 +15,12 @@
 
 #include "asm/assembler.h"
 #include "asm/verify.h"
+#include "editor/listing_edit.h"
 #include "isa/opcode_table.h"
 #include "rkp/game_diff.h"
 #include "rkp/game_info.h"
 #include "rkp/game_layout.h"
 #include "rkp/listing.h"
-#include "editor/listing_edit.h"
 #include "rkp/patch.h"
 #include "rkp/picture_import.h"
 #include "rkp/png_codec.h"

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <memory>
 
+#include "io/text_format.h"
 #include "isa/opcode_table.h"
 #include "rkp/game_map.h"
 #include "rkp/label_pass.h"
-#include "rkp/preview.h"
 #include "rkp/match_length.h"
-#include "io/text_format.h"
+#include "rkp/preview.h"
 
 namespace tessaly {
 namespace {

@@ -1,7 +1,7 @@
 #include "rkp/label_pass.h"
 
-#include "isa/branch_forms.h"
 #include "io/hex_digits.h"
+#include "isa/branch_forms.h"
 
 namespace tessaly {
 namespace {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "rkp/match_length.h"
 #include "io/text_format.h"
+#include "rkp/match_length.h"
 
 namespace tessaly {
 namespace {

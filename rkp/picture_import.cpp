@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <optional>
 
+#include "io/text_format.h"
 #include "rkp/game_map.h"
 #include "rkp/preview.h"
-#include "io/text_format.h"
 
 namespace tessaly {
 namespace {

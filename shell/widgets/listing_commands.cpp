@@ -11,12 +11,12 @@
 #include <QUrl>
 
 #include "asm/assembler.h"
-#include "io/file_io.h"
 #include "editor/compare_listing.h"
+#include "editor/picture_edit.h"
+#include "io/file_io.h"
+#include "rkp/png_codec.h"
 #include "shell/file_commands.h"
 #include "shell/message_rows.h"
-#include "editor/picture_edit.h"
-#include "rkp/png_codec.h"
 #include "shell/widgets/code_page_text.h"
 #include "shell/widgets/message_list.h"
 #include "shell/widgets/picture_view.h"

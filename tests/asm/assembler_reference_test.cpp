@@ -10,9 +10,9 @@
 
 #include "asm/assembler.h"
 #include "asm/operand_index.h"
+#include "io/code_page.h"
 #include "isa/command_index.h"
 #include "isa/opcode_table.h"
-#include "io/code_page.h"
 #include "support/table_rows.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "asm/assembler.h"
+#include "rkp/listing.h"
 #include "support/game_builder.h"
 #include "support/listing_lines.h"
-#include "rkp/listing.h"
 #include "support/table_rows.h"
 
 namespace {

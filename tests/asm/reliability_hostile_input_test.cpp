@@ -10,12 +10,12 @@
 #include "asm/assembler.h"
 #include "asm/operand_index.h"
 #include "fuzz/fuzz_checks.h"
-#include "support/game_builder.h"
-#include "support/game_fixtures.h"
-#include "support/listing_lines.h"
 #include "rkp/listing.h"
 #include "rkp/listing_columns.h"
 #include "rkp/source_file.h"
+#include "support/game_builder.h"
+#include "support/game_fixtures.h"
+#include "support/listing_lines.h"
 
 namespace {
 

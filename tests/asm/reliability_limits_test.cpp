@@ -8,9 +8,9 @@
 #include <string>
 
 #include "asm/assembler.h"
+#include "rkp/listing.h"
 #include "support/game_builder.h"
 #include "support/listing_lines.h"
-#include "rkp/listing.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 
 #include "asm/assembler.h"
 #include "io/file_io.h"
+#include "rkp/listing.h"
 #include "support/game_builder.h"
 #include "support/game_fixtures.h"
-#include "rkp/listing.h"
 #include "support/temp_folder.h"
 
 namespace {

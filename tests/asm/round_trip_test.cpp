@@ -7,10 +7,10 @@
 
 #include "asm/assembler.h"
 #include "asm/verify.h"
-#include "support/game_builder.h"
 #include "isa/opcode_table.h"
-#include "support/listing_lines.h"
 #include "rkp/listing.h"
+#include "support/game_builder.h"
+#include "support/listing_lines.h"
 #include "support/same_bytes.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <sstream>
 #include <string>
 
-#include "support/game_builder.h"
 #include "rkp/patch.h"
+#include "support/game_builder.h"
 #include "support/same_bytes.h"
 #include "support/temp_folder.h"
 #include "support/tool_process.h"

@@ -5,9 +5,9 @@
 #include <sstream>
 
 #include "cli/images_command.h"
-#include "support/game_fixtures.h"
 #include "rkp/picture_import.h"
 #include "rkp/png_codec.h"
+#include "support/game_fixtures.h"
 
 namespace tessaly {
 namespace {

@@ -8,8 +8,8 @@
 #include "editor/hover_facts.h"
 #include "editor/instruction_chart.h"
 #include "editor/source_map.h"
-#include "support/game_builder.h"
 #include "rkp/listing.h"
+#include "support/game_builder.h"
 
 namespace {
 

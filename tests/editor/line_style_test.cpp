@@ -8,9 +8,9 @@
 
 #include "asm/assembler.h"
 #include "editor/line_style.h"
+#include "rkp/listing.h"
 #include "support/game_builder.h"
 #include "support/listing_lines.h"
-#include "rkp/listing.h"
 
 namespace {
 

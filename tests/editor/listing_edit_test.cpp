@@ -14,11 +14,11 @@
 
 #include "asm/assembler.h"
 #include "cli/rkptool.h"
+#include "editor/listing_edit.h"
+#include "rkp/listing.h"
+#include "rkp/picture_import.h"
 #include "support/game_builder.h"
 #include "support/png_writer.h"
-#include "rkp/listing.h"
-#include "editor/listing_edit.h"
-#include "rkp/picture_import.h"
 #include "support/same_bytes.h"
 
 namespace tessaly {

@@ -7,8 +7,8 @@
 #include <ostream>
 
 #include "asm/assembler.h"
-#include "rkp/listing.h"
 #include "editor/picture_edit.h"
+#include "rkp/listing.h"
 
 namespace tessaly {
 namespace {

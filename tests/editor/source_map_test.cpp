@@ -9,8 +9,8 @@
 #include "asm/assembler.h"
 #include "editor/jump_history.h"
 #include "editor/source_map.h"
-#include "support/game_builder.h"
 #include "rkp/listing.h"
+#include "support/game_builder.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "io/file_io.h"
 #include "editor/hover_facts.h"
 #include "editor/source_map.h"
-#include "rkp/source_file.h"
+#include "io/file_io.h"
 #include "io/text_format.h"
+#include "rkp/source_file.h"
 
 namespace {
 

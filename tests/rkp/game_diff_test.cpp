@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "support/game_builder.h"
-#include "support/game_fixtures.h"
 #include "rkp/game_diff.h"
 #include "rkp/listing.h"
+#include "support/game_builder.h"
+#include "support/game_fixtures.h"
 
 namespace {
 

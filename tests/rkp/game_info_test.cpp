@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "support/game_builder.h"
 #include "rkp/game_info.h"
+#include "support/game_builder.h"
 
 namespace {
 

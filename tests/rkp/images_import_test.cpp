@@ -12,11 +12,11 @@
 #include <sstream>
 #include <string>
 
+#include "rkp/picture_import.h"
+#include "rkp/png_codec.h"
 #include "support/game_builder.h"
 #include "support/game_fixtures.h"
 #include "support/png_writer.h"
-#include "rkp/picture_import.h"
-#include "rkp/png_codec.h"
 #include "support/same_bytes.h"
 #include "support/temp_folder.h"
 #include "support/tool_process.h"

@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "rkp/listing.h"
 #include "support/game_builder.h"
 #include "support/listing_lines.h"
-#include "rkp/listing.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "rkp/listing.h"
+#include "rkp/listing_columns.h"
 #include "support/game_builder.h"
 #include "support/game_fixtures.h"
 #include "support/listing_lines.h"
-#include "rkp/listing.h"
-#include "rkp/listing_columns.h"
 #include "support/same_bytes.h"
 
 namespace {

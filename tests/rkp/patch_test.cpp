@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "support/game_builder.h"
 #include "rkp/patch.h"
+#include "support/game_builder.h"
 #include "support/same_bytes.h"
 
 namespace {

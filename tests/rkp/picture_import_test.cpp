@@ -7,10 +7,10 @@
 #include <ostream>
 #include <string>
 
-#include "support/game_builder.h"
-#include "support/png_writer.h"
 #include "rkp/picture_import.h"
 #include "rkp/png_codec.h"
+#include "support/game_builder.h"
+#include "support/png_writer.h"
 #include "support/same_bytes.h"
 
 namespace tessaly {

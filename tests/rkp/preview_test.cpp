@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "support/game_fixtures.h"
 #include "rkp/listing.h"
 #include "rkp/preview.h"
+#include "support/game_fixtures.h"
 
 namespace tessaly {
 namespace {

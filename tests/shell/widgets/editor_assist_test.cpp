@@ -10,14 +10,14 @@
 #include "editor/instruction_chart.h"
 #include "editor/line_style.h"
 #include "editor/source_map.h"
-#include "support/game_fixtures.h"
 #include "rkp/listing.h"
 #include "rkp/listing_columns.h"
+#include "shell/search.h"
 #include "shell/widgets/editor_navigation.h"
 #include "shell/widgets/line_help.h"
 #include "shell/widgets/live_checks.h"
 #include "shell/widgets/side_panels.h"
-#include "shell/search.h"
+#include "support/game_fixtures.h"
 #include "window_harness.h"
 
 using namespace tessaly;

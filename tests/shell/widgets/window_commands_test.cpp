@@ -3,10 +3,10 @@
 // list, the previews and the ways to quit.
 #include <QTest>
 
-#include "support/game_fixtures.h"
 #include "rkp/listing.h"
 #include "rkp/preview.h"
 #include "shell/window_layout.h"
+#include "support/game_fixtures.h"
 #include "window_harness.h"
 
 using namespace tessaly;

@@ -10,15 +10,15 @@
 #include <QPushButton>
 
 #include "asm/assembler.h"
-#include "support/game_fixtures.h"
 #include "rkp/listing.h"
 #include "rkp/picture_import.h"
 #include "rkp/png_codec.h"
 #include "shell/file_commands.h"
+#include "shell/search.h"
 #include "shell/widgets/listing_commands.h"
 #include "shell/widgets/picture_view.h"
-#include "shell/search.h"
 #include "shell/window_layout.h"
+#include "support/game_fixtures.h"
 #include "window_harness.h"
 
 using namespace tessaly;

@@ -9,9 +9,9 @@
 #include <QTest>
 
 #include "asm/assembler.h"
-#include "support/game_fixtures.h"
 #include "rkp/listing.h"
 #include "shell/window_layout.h"
+#include "support/game_fixtures.h"
 #include "window_harness.h"
 
 using namespace tessaly;
