@@ -264,8 +264,8 @@ GameDiff DiffGames(ByteView oldFile, ByteView newFile) {
             const int width = key.kind == RegionKind::Icon          ? kIconSide
                               : key.kind == RegionKind::ScreenImage ? n.screenWidth
                                                                     : 0;
-            RegionChange r = CompareRegion(RegionName(key.kind, key.number), oldFile, SpanOf(os), newFile, SpanOf(ns),
-                                           width);
+            RegionChange r =
+                CompareRegion(RegionName(key.kind, key.number), oldFile, SpanOf(os), newFile, SpanOf(ns), width);
             if (r.bytesDiffer > 0) d.regions.push_back(std::move(r));
         }
         if (!o.noRegion.empty() || !n.noRegion.empty()) {

@@ -64,7 +64,8 @@ bool LocatePicture(ByteView game, PictureSlot slot, PicturePlace& place, std::st
         place = {icon->from, kIconSide, kIconSide};
     } else {
         if (map.screenWidth == 0 || map.screenHeight == 0) {
-            error = "the game's screen size is " + Size(map.screenWidth, map.screenHeight) + ": it has no screen images";
+            error =
+                "the game's screen size is " + Size(map.screenWidth, map.screenHeight) + ": it has no screen images";
             return false;
         }
         // A picture is written whole, so its place is the screen's full size

@@ -62,10 +62,10 @@ TEST_F(ListedGame, RegionsAreTheFilesBlocks) {
     EXPECT_EQ(
         seen,
         (std::vector<std::string>{
-            "header 0+160", "code 160+6", "graphics and sound 166+6", "icon " + std::to_string(layout.iconOffset) + "+7200",
-            "screen image 1 " + std::to_string(s1) + "+16", "screen image 2 " + std::to_string(s1 + 16) + "+16",
-            "screen image 3 " + std::to_string(s1 + 32) + "+8", "data segment 3 " + std::to_string(s3) + "+3",
-            "end mark " + std::to_string(layout.rockOffset) + "+4"}));
+            "header 0+160", "code 160+6", "graphics and sound 166+6",
+            "icon " + std::to_string(layout.iconOffset) + "+7200", "screen image 1 " + std::to_string(s1) + "+16",
+            "screen image 2 " + std::to_string(s1 + 16) + "+16", "screen image 3 " + std::to_string(s1 + 32) + "+8",
+            "data segment 3 " + std::to_string(s3) + "+3", "end mark " + std::to_string(layout.rockOffset) + "+4"}));
     for (const Region& r : regions) EXPECT_EQ(LineOffset(map, r.firstLine) <= r.offset, true) << r.name;
 }
 
