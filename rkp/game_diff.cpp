@@ -89,7 +89,7 @@ RegionChange CompareRegion(const std::string& name, ByteView oldFile, const Span
     r.newFrom = n.from;
     r.newLength = n.to - n.from;
     std::vector<RelativeRange> ranges;
-    PixelRect rect{INT32_MAX, INT32_MAX, -1, -1};
+    ChangedPixels rect{INT32_MAX, INT32_MAX, -1, -1};
     r.bytesDiffer = CompareBytes(Bytes_(oldFile, o), Bytes_(newFile, n), ranges, [&](std::uint64_t rel) {
         if (pixelWidth <= 0) return;
         const std::uint64_t pixel = rel / 2;

@@ -50,16 +50,18 @@ struct ByteRange {
     std::uint64_t length;
 };
 
-struct PixelRect {
+// The smallest rectangle of pixels that holds every changed byte. Not the
+// window's PixelRect (x, y, width, height): one name, one struct per program.
+struct ChangedPixels {
     int left, top, right, bottom;  // inclusive
 };
 
 struct RegionChange {
     std::string name;  // "graphics and sound", "icon", "screen image 3", "data segment 7", "no region", "end mark"
     std::uint64_t oldFrom = 0, oldLength = 0, newFrom = 0, newLength = 0;
-    std::uint64_t bytesDiffer = 0;    // including bytes present in one file only
-    std::vector<ByteRange> ranges;    // merged when closer than kDiffMergeDistance
-    std::optional<PixelRect> pixels;  // icon and screen images
+    std::uint64_t bytesDiffer = 0;        // including bytes present in one file only
+    std::vector<ByteRange> ranges;        // merged when closer than kDiffMergeDistance
+    std::optional<ChangedPixels> pixels;  // icon and screen images
 };
 
 struct GameDiff {
