@@ -9,6 +9,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
+#include <cstring>
+#include <memory>
 
 #include "asm/assembler.h"
 #include "editor/compare_listing.h"
@@ -36,13 +38,6 @@ QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), st
 
 QString Shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
-// The one local file a drag carries, if that is what it carries.
-QString DraggedFile(const QMimeData* mime) {
-    if (!mime || !mime->hasUrls() || mime->urls().size() != 1) return {};
-    const QUrl url = mime->urls().first();
-    return url.isLocalFile() ? url.toLocalFile() : QString();
-}
-
 // By its name or by its first eight bytes: a damaged ".png" is still meant as
 // a picture, and its refusal says what is wrong with it.
 bool IsPngFile(const QString& path) {
@@ -54,18 +49,16 @@ bool IsPngFile(const QString& path) {
         ByteView(reinterpret_cast<const std::uint8_t*>(head.constData()), static_cast<std::size_t>(head.size())));
 }
 
-bool ReadWholeFile(const QString& path, Bytes& bytes, QString& error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = Shown(path) + QStringLiteral(": ") + file.errorString();
+// The whole file through the one reader every front uses.
+bool ReadChosenFile(const QString& path, Bytes& bytes, QString& error) {
+    int errorNumber = 0;
+    const std::unique_ptr<FileBytes> file = ReadWholeFile(QFile::encodeName(path).toStdString(), errorNumber);
+    if (!file) {
+        error = Shown(path) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errorNumber));
         return false;
     }
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = Shown(path) + QStringLiteral(": ") + file.errorString();
-        return false;
-    }
-    bytes.assign(data.begin(), data.end());
+    const ByteView view = file->view();
+    bytes.assign(view.begin(), view.end());
     return true;
 }
 
@@ -78,6 +71,12 @@ QString Capitalised(const std::string& text) {
 }
 
 }  // namespace
+
+QString DraggedFile(const QMimeData* mime) {
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1) return {};
+    const QUrl url = mime->urls().first();
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
 
 ListingCommands::ListingCommands(QWidget* window, const Platform& platform, SourceEditor* editor, MessageList* messages,
                                  std::function<void(ByteView game)> redrawPreviews)
@@ -184,7 +183,7 @@ void ListingCommands::ImportPicture(PictureSlot slot) {
 void ListingCommands::ImportPictureFile(PictureSlot slot, const QString& path) {
     Bytes png;
     QString readError;
-    if (!ReadWholeFile(path, png, readError)) {
+    if (!ReadChosenFile(path, png, readError)) {
         platform_.showMessageBox(readError + QStringLiteral("\nNothing was imported."), kImportTitle);
         return;
     }
@@ -235,7 +234,7 @@ void ListingCommands::CompareWith() {
 void ListingCommands::CompareWithFile(const QString& path) {
     Bytes other;
     QString error;
-    if (!ReadWholeFile(path, other, error)) {
+    if (!ReadChosenFile(path, other, error)) {
         platform_.showMessageBox(error, kCompareTitle);
         return;
     }

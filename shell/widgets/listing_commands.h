@@ -11,6 +11,7 @@
 #include "shell/widgets/platform.h"
 
 class QMenu;
+class QMimeData;
 class QWidget;
 
 namespace tessaly {
@@ -22,6 +23,9 @@ class SourceEditor;
 inline constexpr const char* kExportPngText = "Export PNG\u2026";
 inline constexpr const char* kImportPngText = "Import PNG\u2026";
 inline constexpr const char* kCompareWithText = "Compare with\u2026";
+
+// The one local file a drag carries, if that is what it carries; empty otherwise.
+QString DraggedFile(const QMimeData* mime);
 
 class ListingCommands : public QObject {
     Q_OBJECT
