@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <string>
 
+#include "rkp/listing.h"
 #include "support/game_builder.h"
 #include "support/temp_folder.h"
 
@@ -62,6 +63,18 @@ inline GameSpec ComparedGameSpec() {
     return g;
 }
 inline constexpr std::size_t kComparedIcon = 0xB2, kComparedScreen1 = 0x1CD2, kComparedSegment2 = 0x1D9A;
+
+// The listing of BZ +2, ADD, CALL -2, two ADDs and a small data segment:
+// branches, labels, colours and regions for the editor's tests to work with.
+inline std::string BranchingListing() {
+    GameSpec g;
+    g.name = "ASSIST";
+    g.screenWidth = 4;
+    g.screenHeight = 2;
+    g.code = {0x4002, 0x8000, 0x1FFE, 0x8000, 0x8000};
+    g.segments = {Bytes(8, 0)};
+    return BuildListing(BuildGame(g));
+}
 
 inline void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary);

@@ -25,18 +25,6 @@ using namespace tessaly::test;
 
 namespace {
 
-// BZ +2, ADD, CALL -2 and a data segment: branches, labels and regions to work
-// with.
-std::string ExampleListing() {
-    GameSpec g;
-    g.name = "ASSIST";
-    g.screenWidth = 4;
-    g.screenHeight = 2;
-    g.code = {0x4002, 0x8000, 0x1FFE, 0x8000, 0x8000};
-    g.segments = {Bytes(8, 0)};
-    return BuildListing(BuildGame(g));
-}
-
 QString Latin1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
 
 // A code line's instruction field without the blanks that pad it.
@@ -47,7 +35,7 @@ std::string_view TrimmedField(std::string_view line) {
 }
 
 struct Listed {
-    std::string text = ExampleListing();
+    std::string text = test::BranchingListing();
     std::vector<std::string_view> lines = SplitLines(text);
 
     // The first line holding part, 0-based.

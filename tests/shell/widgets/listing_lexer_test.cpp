@@ -19,17 +19,6 @@ namespace {
 
 using Sci = QsciScintillaBase;
 
-// ADD lines and a branch in a listing's code.
-std::string ColouredListing() {
-    GameSpec g;
-    g.name = "COLOURS";
-    g.screenWidth = 4;
-    g.screenHeight = 2;
-    g.code = {0x4002, 0x8000, 0x1FFE, 0x8000, 0x8000};
-    g.segments = {Bytes(8, 0)};
-    return BuildListing(BuildGame(g));
-}
-
 void Settle() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
@@ -51,7 +40,7 @@ class ListingLexerTest : public QObject {
 private slots:
     void codeLinesAreColouredAndPlainBlackIsAChoice() {
         WindowHarness h;
-        const std::string text = ColouredListing();
+        const std::string text = test::BranchingListing();
         const std::vector<std::string_view> lines = SplitLines(text);
         h.setText(QByteArray::fromStdString(text));
         Settle();
