@@ -1,0 +1,152 @@
+// The notes file beside a game or listing (FILE.notes): names and comments a
+// modder keeps about a game's code and data, outside the listing, so that no
+// listing byte ever changes for them and a listing made again finds them.
+//
+// A UTF-8 text, one record a line (LF; a CR before it is taken away), written
+// sorted by place so that two versions diff well. The format is described in
+// docs/notes-format.md:
+//
+//   tessaly-notes 1
+//   base 24576 1A2B3C4D demo.rkp
+//   name 01A0 2C00 CF00 1FFE DrawSprite
+//   comment 01A0 2C00 CF00 1FFE loads the sprite table
+//   data data segment 3 +0040 the font starts here
+//
+// A code record keeps its word address and the words at the address before
+// it, at it and after it ("----" where there is none), so that it can be found
+// again in another version of the game. A data record keeps its region (the
+// names of RegionName) and the byte's offset inside it, so that it follows its
+// region when the code grows.
+//
+// Reading never trusts the file: a line that cannot be read is kept as it
+// stands with its line number and the reason, and so is a record of a kind
+// this version does not know; both are written back unchanged.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/bytes.h"
+#include "rkp/game_map.h"
+
+namespace tessaly {
+
+inline constexpr std::string_view kNotesSuffix = ".notes";
+inline constexpr std::string_view kNotesFirstLine = "tessaly-notes 1";
+inline constexpr std::uint64_t kLargestNotesFile = 16u << 20;
+inline constexpr std::size_t kLongestName = 64;
+inline constexpr std::size_t kLongestComment = 1000;  // characters (code points)
+
+// What the notes describe: the file's name (no folder), size and CRC32 (for a
+// listing, of the game it compiles to).
+struct NotesBase {
+    std::string name;
+    std::uint64_t size = 0;
+    std::uint32_t crc32 = 0;
+    bool operator==(const NotesBase&) const = default;
+};
+
+enum class NoteKind : std::uint8_t { Name, Comment, DataComment };
+
+// The words around a code note when it was written; -1 where there is none.
+struct NoteWords {
+    std::int32_t before = -1, at = -1, after = -1;
+    bool operator==(const NoteWords&) const = default;
+};
+
+struct Note {
+    NoteKind kind = NoteKind::Comment;
+    std::uint32_t wordAddress = 0;  // Name, Comment
+    NoteWords words;                // Name, Comment
+    RegionKind region = RegionKind::NoRegion;  // DataComment: one where IsNoteRegion
+    int regionNumber = 0;
+    std::uint64_t regionOffset = 0;  // DataComment: the byte's offset inside its region
+    std::string text;                // the name, or the comment (UTF-8, one line)
+    bool operator==(const Note&) const = default;
+};
+
+// A line kept as it stands: one that could not be read (reason says why), or
+// a record of a kind this version does not know (reason empty).
+struct KeptLine {
+    std::size_t lineNumber = 0;  // from 1, in the file as read
+    std::string text;
+    std::string reason;
+    bool operator==(const KeptLine&) const = default;
+};
+
+struct NotesFile {
+    std::optional<NotesBase> base;
+    std::vector<Note> notes;
+    std::vector<KeptLine> kept;
+};
+
+// Why a name cannot be used, or empty: ASCII letters, digits, '_' and '.',
+// 1 to 64 characters, starting with a letter or '_', never four hex digits.
+std::string NameProblem(std::string_view name);
+// Why a comment cannot be kept, or empty: valid UTF-8, no line break or other
+// control character but TAB, at most 1,000 characters.
+std::string CommentProblem(std::string_view comment);
+// The regions a data note may stand in: every region that holds data bytes
+// (header, graphics and sound, icon, screen images, data segments).
+bool IsNoteRegion(RegionKind kind);
+
+// Reads a notes text. Lines that break a rule (a bad name, a second name for
+// an address or a name used twice, a second comment on one place, a missing
+// or second base line) are kept in `kept` with their reason; the first line
+// must be kNotesFirstLine (else it is kept as damaged too).
+NotesFile ReadNotes(std::string_view text);
+
+// The text of a notes file: the first line, the base, the notes sorted by
+// place (code by word address, name before comment; then data by region in
+// file order and offset), then the kept lines in their order.
+std::string WriteNotes(const NotesFile& notes);
+
+// FILE.notes for FILE.
+std::string NotesPathFor(const std::string& path);
+
+// Reads path; nullopt with a message when it cannot be read or is larger than
+// kLargestNotesFile. A missing file is `missing` set and no message.
+struct NotesReading {
+    std::optional<NotesFile> notes;
+    bool missing = false;
+    std::string error;
+};
+NotesReading ReadNotesFile(const std::string& path);
+// Atomic: a failure leaves the old file as it was.
+bool WriteNotesFile(const std::string& path, const NotesFile& notes, std::string* error = nullptr);
+
+// The base of a game's bytes under a name.
+NotesBase BaseOf(std::string name, ByteView game);
+
+// Where each note stands in a game (for a listing, the game it compiles to).
+struct NotePlace {
+    bool placed = false;
+    std::uint32_t wordAddress = 0;  // code notes
+    std::uint64_t offset = 0;       // the byte's file offset (a code note: its word's first byte)
+    bool moved = false;             // a code note found at another address than it records
+    std::string why;                // not placed: why ("the word at 01A0 is 2C01, not 2C00; not found within 256 words")
+};
+struct NotesPlacement {
+    bool baseDiffers = false;       // the game's size or CRC32 is not the base's (or there is no base)
+    std::vector<NotePlace> places;  // one per notes.notes, in their order
+};
+
+// With the same base, every code note stands at its address (inside the
+// code) and every data note in its region. With another base: a code note
+// stands at its address when the word there is the one it was written on,
+// else at the nearest address within 256 words where that word and both its
+// neighbours stand (the lower address first on a tie), else it is unplaced; a
+// data note stands in its region when the region is long enough. A note that
+// would share its address with another of its kind (two names, two
+// comments), or a name that would then stand twice, is unplaced.
+NotesPlacement PlaceNotes(const NotesFile& notes, ByteView game);
+inline constexpr std::uint32_t kNoteSearchWords = 256;
+
+// The record of a code note written at an address of a game now: the words
+// around it read from the game's code.
+NoteWords WordsAround(ByteView game, std::uint32_t wordAddress);
+
+}  // namespace tessaly
