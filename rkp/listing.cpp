@@ -169,6 +169,14 @@ std::uint16_t CodeWord(ByteView file, std::uint64_t offset, std::uint64_t n) {
     return static_cast<std::uint16_t>(file[offset] << 8 | (n > 1 ? file[offset + 1] : 0));
 }
 
+// A code line's text column: the word's text, a branch's target filled in.
+void WriteCodeText(const OpcodeTables& opcodes, std::uint16_t word, std::uint64_t wordIndex, char* text30) {
+    std::string_view t = OpcodeTable(opcodes, word);
+    std::memset(text30, ' ', 30);
+    std::memcpy(text30, t.data(), std::min<std::size_t>(t.size(), 30));
+    if (IsBranchForm(word)) WriteBranchTarget(text30, static_cast<std::int64_t>(wordIndex));
+}
+
 // The label pass: every branch target, so that each line can be written
 // whole, in order, with its label.
 struct LabelSink {
@@ -256,12 +264,8 @@ struct WriteSink {
         at[4] = ']';
         std::memset(at + 5, ' ', 8);
         PutLabel(marks, wordIndex, at + 5);
-        const std::uint16_t word = CodeWord(file, offset, n);
         char* text = at + 13;
-        std::string_view t = OpcodeTable(opcodes, word);
-        std::memset(text, ' ', 30);
-        std::memcpy(text, t.data(), std::min<std::size_t>(t.size(), 30));
-        if (IsBranchForm(word)) WriteBranchTarget(text, static_cast<std::int64_t>(wordIndex));
+        WriteCodeText(opcodes, CodeWord(file, offset, n), wordIndex, text);
         HexTail(text + 30, offset, n);
     }
 
@@ -319,6 +323,16 @@ void ProduceListing(ByteView file, LineBuffer& out, const ListingObserver* obser
 }
 
 }  // namespace
+
+std::string CodeLineText(ByteView file, std::uint64_t wordIndex) {
+    const std::uint64_t offset = kHeaderSize + 2 * wordIndex;
+    if (offset >= file.size()) return {};
+    char text[30];
+    WriteCodeText(Opcodes(), CodeWord(file, offset, std::min<std::uint64_t>(2, file.size() - offset)), wordIndex, text);
+    std::string_view shown(text, 30);
+    while (!shown.empty() && shown.back() == ' ') shown.remove_suffix(1);
+    return std::string(shown);
+}
 
 void FeedPreviews(ByteView file, const ListingObserver& observer) {
     PreviewSink sink{file, observer};

@@ -35,6 +35,11 @@ void FeedPreviews(ByteView file, const ListingObserver& observer);
 // test. Never reads past the end of the file and is never cut.
 std::string BuildListing(ByteView file, const ListingObserver* observer = nullptr);
 
+// The text column of the code line of a word (kTextColumn), as the listing
+// writes it: the word's text with a branch's target filled in, without the
+// blanks that pad it. Empty for a word past the end of the file.
+std::string CodeLineText(ByteView file, std::uint64_t wordIndex);
+
 // Receives the listing piece by piece; returns false to stop it.
 using ListingWrite = std::function<bool(std::string_view piece)>;
 

@@ -139,6 +139,22 @@ TEST(Listing, LabelPass) {
     EXPECT_EQ(all.find("L:FF01"), std::string::npos);
 }
 
+// Outputs that name an instruction beside the listing (the notes) ask for
+// the text column alone; it must be the listing's own, branch target and all.
+TEST(Listing, CodeLineTextIsTheTextColumnOfTheWordsLine) {
+    GameSpec g;
+    g.code = {0x0000, 0x4E00, 0x4003, 0x1001, 0x8000, 0x4A00};
+    const Bytes file = BuildGame(g);
+    const auto lines = Lines(tessaly::BuildListing(file));
+    for (std::uint64_t w = 0; w < g.code.size(); ++w) {
+        std::string column(ListingField(lines[32 + w], kTextColumn));
+        column.erase(column.find_last_not_of(' ') + 1);
+        EXPECT_EQ(CodeLineText(file, w), column) << "word " << w;
+    }
+    EXPECT_EQ(CodeLineText(file, 2), "BZ      LB:0005 (+0003)");
+    EXPECT_EQ(CodeLineText(file, file.size()), "");
+}
+
 TEST(Listing, CodeLongerThanWordAddressesWrapsAndLabelsOnlyTheFirst65536) {
     GameSpec g;
     g.code.assign(65536, 0x8000);
