@@ -106,7 +106,7 @@ void FollowLineChange(ListingNotes& notes, std::size_t first, std::size_t remove
         const std::size_t relative = note.line - first;
         // The line's text where it still stands, nearest to where it was.
         std::optional<std::size_t> found;
-        for (std::size_t distance = 0; distance < added && !found; ++distance) {
+        for (std::size_t distance = 0; distance < relative + added && !found; ++distance) {
             for (const std::int64_t candidate :
                  {static_cast<std::int64_t>(relative) + static_cast<std::int64_t>(distance),
                   static_cast<std::int64_t>(relative) - static_cast<std::int64_t>(distance)}) {

@@ -259,8 +259,11 @@ std::string SourceEditor::LineNotes(std::size_t line) const {
 }
 
 void SourceEditor::AddUndoStep(int token) {
+    const bool wasChanged = IsChanged();
     // Flags 0: never merged with the step before, so each note is its own undo.
     SendScintilla(SCI_ADDUNDOACTION, static_cast<unsigned long>(token), 0L);
+    // The component tells of leaving the save point only for changes of the text.
+    if (IsChanged() != wasChanged) emit changedStateChanged(IsChanged());
 }
 
 void SourceEditor::SetUpMarks() {

@@ -61,7 +61,7 @@ TEST(FollowLineChange, NotesStayWithTheirLines) {
 }
 
 // NOP, a CALL back to it, two ADDs, and data segments 1 and 3.
-GameSpec Example() {
+GameSpec NotedExample() {
     GameSpec g;
     g.name = "NOTES";
     g.screenWidth = 2;
@@ -75,7 +75,7 @@ GameSpec Example() {
 
 class NotedListing : public ::testing::Test {
 protected:
-    Bytes game = BuildGame(Example());
+    Bytes game = BuildGame(NotedExample());
     std::string text = BuildListing(game);
     SourceMap map = BuildSourceMap(text);
 
@@ -85,10 +85,10 @@ protected:
     NotesFile Written() const {
         NotesFile file;
         file.base = BaseOf("NOTES.RKP", game);
-        Note name{NoteKind::Name, 2, WordsAround(game, 2), RegionKind::NoRegion, 0, 0, "Add_It", {}};
-        Note comment{NoteKind::Comment, 2, WordsAround(game, 2), RegionKind::NoRegion, 0, 0, "adds, äh, it", {}};
-        Note data{NoteKind::DataComment, 0, {}, RegionKind::DataSegment, 3, 0x41, "the table", {}};
-        Note lost{NoteKind::Comment, 0x0800, {}, RegionKind::NoRegion, 0, 0, "past the code", {}};
+        Note name{NoteKind::Name, 2, WordsAround(game, 2), RegionKind::NoRegion, 0, 0, "Add_It"};
+        Note comment{NoteKind::Comment, 2, WordsAround(game, 2), RegionKind::NoRegion, 0, 0, "adds, äh, it"};
+        Note data{NoteKind::DataComment, 0, {}, RegionKind::DataSegment, 3, 0x41, "the table"};
+        Note lost{NoteKind::Comment, 0x0800, {}, RegionKind::NoRegion, 0, 0, "past the code"};
         file.notes = {name, comment, data, lost};
         file.kept = {{9, "name 12", "line 9: not a record"}};
         return file;
@@ -141,7 +141,7 @@ TEST_F(NotedListing, RefusesNamesThatWouldBreakTheFile) {
     ListingNotes notes;
     const GameMap regions = ListingMap(text, map);
     SetLineNote(notes, map, regions, LineOfWord(1), NoteKind::Name, 0, "Wait", [&](std::size_t l) { return Line(l); });
-    notes.unplaced.push_back({Note{NoteKind::Name, 9, {}, RegionKind::NoRegion, 0, 0, "Gone", {}}, "moved away"});
+    notes.unplaced.push_back({Note{NoteKind::Name, 9, {}, RegionKind::NoRegion, 0, 0, "Gone"}, "moved away"});
     struct Case {
         const char* name;
         std::size_t line;

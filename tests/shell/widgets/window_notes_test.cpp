@@ -11,6 +11,7 @@
 #include "rkp/notes_file.h"
 #include "shell/widgets/note_keeper.h"
 #include "shell/widgets/side_panels.h"
+#include "shell/widgets/source_map_keeper.h"
 #include "shell/window_layout.h"
 #include "support/game_fixtures.h"
 #include "window_harness.h"
@@ -86,11 +87,11 @@ private slots:
             QCOMPARE(QString::fromStdString(h.editor()->MarginNote(line)), QStringLiteral("Main_Loop"));
         }
         h.textAnswers << QStringLiteral("Main_Loop");  // already the name of another line
-        CaretToLine(h, LineOfWord(2));
+        CaretToLine(h, LineOfWord(h, 2));
         QTest::keyClick(h.editor(), Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(h.messageBoxes.size(), 1);
         QVERIFY(h.messageBoxes.first().text.contains(QStringLiteral("already used")));
-        QCOMPARE(h.editor()->MarginNote(LineOfWord(2)), std::string());
+        QCOMPARE(h.editor()->MarginNote(LineOfWord(h, 2)), std::string());
 
         QTest::keyClick(h.editor(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(h.editor()->LineNotes(line), std::string());
@@ -98,6 +99,7 @@ private slots:
         QTest::keyClick(h.editor(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(h.editor()->MarginNote(line), std::string());
         QVERIFY(!h.editor()->IsChanged());
+        QVERIFY(!h.window->windowTitle().endsWith(QStringLiteral(" [*]")));
         h.editor()->redo();
         QCOMPARE(QString::fromStdString(h.editor()->MarginNote(line)), QStringLiteral("Main_Loop"));
         QCOMPARE(h.text(), listing);
@@ -109,7 +111,7 @@ private slots:
         {
             test::WindowHarness h;
             h.window->OpenFile(Path(game_));
-            line = LineOfWord(2);
+            line = LineOfWord(h, 2);
             CaretToLine(h, line);
             h.textAnswers << QStringLiteral("Draw") << QStringLiteral("draws, für alle");
             QTest::keyClick(h.editor(), Qt::Key_N, Qt::ControlModifier);
@@ -130,7 +132,7 @@ private slots:
         QCOMPARE(QString::fromStdString(h.editor()->LineNotes(line)), QStringLiteral("draws, für alle"));
 
         // A NOP above the first word: the noted word moves to 0003.
-        const std::int64_t at = h.editor()->PositionOfLine(LineOfWord(0));
+        const std::int64_t at = h.editor()->PositionOfLine(LineOfWord(h, 0));
         h.editor()->ReplaceRange(at, at, "                          NOP\r\n");
         QCoreApplication::processEvents();
         QCOMPARE(QString::fromStdString(h.editor()->LineNotes(line + 1)), QStringLiteral("draws, für alle"));
@@ -153,7 +155,7 @@ private slots:
         QCOMPARE(h.messageBoxes.size(), 1);
         QCOMPARE(h.messageBoxes.first().title, QStringLiteral("Notes"));
         QVERIFY(h.messageBoxes.first().text.contains(QStringLiteral("could not be read")));
-        QCOMPARE(QString::fromStdString(h.editor()->MarginNote(LineOfWord(1))), QStringLiteral("Fine"));
+        QCOMPARE(QString::fromStdString(h.editor()->MarginNote(LineOfWord(h, 1))), QStringLiteral("Fine"));
 
         QTest::keyClick(h.editor(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
         QListWidget* list = h.window->Panels()->NotesList();
