@@ -2,6 +2,7 @@
 #include <QCommandLineParser>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QScreen>
 #include <cstdio>
@@ -65,6 +66,18 @@ bool AskQtYesNo(const QString& text, const QString& title) {
     return box.exec() == QMessageBox::Yes;
 }
 
+std::optional<QString> AskQtText(const QString& title, const QString& label, const QString& text) {
+    QInputDialog dialog;
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setTextValue(text);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    // Comments run up to a thousand characters: room to see a good part of one.
+    dialog.resize(640, dialog.sizeHint().height());
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.textValue();
+}
+
 struct CommandLine {
     int exitCode = -1;  // set: end at once with this status
     QString file;
@@ -112,6 +125,7 @@ Platform DesktopPlatform() {
     platform.showFileDialog = ShowQtFileDialog;
     platform.showMessageBox = ShowQtMessageBox;
     platform.askYesNo = AskQtYesNo;
+    platform.askText = AskQtText;
     const QScreen* screen = QGuiApplication::primaryScreen();
     platform.screenWidth = screen ? screen->geometry().width() : 0;
     if (screen) platform.availableArea = screen->availableGeometry();

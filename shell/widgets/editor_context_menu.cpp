@@ -26,6 +26,10 @@ void InstallEditorContextMenu(SourceEditor* editor, ListingLexer* lexer, EditorM
             menu->addAction(QStringLiteral("Go to\u2026\tCtrl+G"), editor, commands.goTo);
             menu->addAction(QStringLiteral("Instruction chart\tCtrl+I"), editor, commands.chart);
             menu->addAction(QStringLiteral("Regions\tCtrl+R"), editor, commands.regions);
+            menu->addSeparator();
+            menu->addAction(QStringLiteral("Comment\u2026\tCtrl+;"), editor, commands.comment);
+            menu->addAction(QStringLiteral("Name\u2026\tCtrl+N"), editor, commands.name);
+            menu->addAction(QStringLiteral("Notes\tCtrl+Shift+N"), editor, commands.notes);
             if (commands.extend) commands.extend(menu);
             menu->setAttribute(Qt::WA_DeleteOnClose);
             menu->popup(editor->mapToGlobal(at));

@@ -19,6 +19,9 @@ struct EditorMenuCommands {
     std::function<void()> goTo;
     std::function<void()> chart;
     std::function<void()> regions;
+    std::function<void()> comment;
+    std::function<void()> name;
+    std::function<void()> notes;
     std::function<void(QMenu* menu)> extend;
 };
 

@@ -17,10 +17,12 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QTimer>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "asm/assembler.h"
+#include "io/file_io.h"
 #include "isa/opcode_table.h"
 #include "rkp/game_map.h"
 #include "shell/command_list.h"
@@ -36,6 +38,7 @@
 #include "shell/widgets/listing_lexer.h"
 #include "shell/widgets/live_checks.h"
 #include "shell/widgets/message_list.h"
+#include "shell/widgets/note_keeper.h"
 #include "shell/widgets/preview_picture.h"
 #include "shell/widgets/search_field.h"
 #include "shell/widgets/side_panels.h"
@@ -167,7 +170,13 @@ void MainWindow::CreateEditorParts() {
     help_ = new LineHelp(editor_, mapKeeper_, this);
     completion_ = new InstructionCompletion(editor_, this);
     navigation_ = new EditorNavigation(this, editor_, mapKeeper_, messageList_);
-    panels_ = new SidePanels(this, editor_, mapKeeper_);
+    NoteDialogs noteDialogs;
+    noteDialogs.askText = [this](const QString& title, const QString& label, const QString& text) {
+        return platform_.askText ? platform_.askText(title, label, text) : std::optional<QString>();
+    };
+    noteDialogs.tell = [this](const QString& text, const QString& title) { platform_.showMessageBox(text, title); };
+    notes_ = new NoteKeeper(editor_, mapKeeper_, std::move(noteDialogs), this);
+    panels_ = new SidePanels(this, editor_, mapKeeper_, notes_);
     connect(checks_, &LiveChecks::jumpWanted, navigation_, qOverload<std::size_t>(&EditorNavigation::JumpTo));
     connect(panels_, &SidePanels::jumpWanted, navigation_, qOverload<std::size_t>(&EditorNavigation::JumpTo));
     connect(navigation_, &EditorNavigation::layoutChanged, this, &MainWindow::LayoutControls);
@@ -180,6 +189,9 @@ void MainWindow::CreateEditorParts() {
     commands.goTo = [this] { navigation_->ShowGoTo(); };
     commands.chart = [this] { panels_->ToggleChart(); };
     commands.regions = [this] { panels_->ToggleRegions(); };
+    commands.comment = [this] { notes_->EditComment(); };
+    commands.name = [this] { notes_->EditName(); };
+    commands.notes = [this] { panels_->ToggleNotes(); };
     commands.extend = [this](QMenu* menu) { listingCommands_->AddEditorActions(menu); };
     InstallEditorContextMenu(editor_, lexer_, std::move(commands));
 }
@@ -330,6 +342,9 @@ void MainWindow::CreateEditorShortcuts() {
         {QKeySequence(Qt::CTRL | Qt::Key_R), [this] { panels_->ToggleRegions(); }},
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U), [this] { navigation_->ListReferences(); }},
         {QKeySequence(Qt::CTRL | Qt::Key_Space), [this] { completion_->Complete(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Semicolon), [this] { notes_->EditComment(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_N), [this] { notes_->EditName(); }},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), [this] { panels_->ToggleNotes(); }},
         {QKeySequence(Qt::Key_F8), [this] { checks_->NextError(true); }},
         {QKeySequence(Qt::SHIFT | Qt::Key_F8), [this] { checks_->NextError(false); }},
     };
@@ -581,6 +596,8 @@ void MainWindow::OpenFile(const QString& path) {
     // Only an open that brought a text in replaces what the window keeps of the last one.
     opened_ = {FilePath(chosenFileName_), opened.status == OpenStatus::Game ? DocumentKind::Game : DocumentKind::Text,
                std::move(opened.game)};
+    const QString notesReport = notes_->OpenBeside(opened_.path.string(), opened_.game);
+    if (!notesReport.isEmpty()) platform_.showMessageBox(notesReport, QString::fromLatin1(kNotesTitle));
 }
 
 void MainWindow::SaveSource() {
@@ -596,16 +613,35 @@ void MainWindow::SaveSource() {
     chosenFileName_ = request.fileName;
     saveDirectory_ = PathFromDialog(chosenFileName_);
     std::string error;
+    const std::filesystem::path path = FilePath(chosenFileName_);
     // Unlike a silent failure, the user learns that the text is not on disk.
-    if (!SaveSourceText(FilePath(chosenFileName_), editor_->SourceText(), &error))
+    if (!SaveSourceText(path, editor_->SourceText(), &error)) {
         platform_.showMessageBox(chosenFileName_ + QStringLiteral(": ") + QString::fromLocal8Bit(error),
                                  Latin1(kFailureTitle));
-    else editor_->MarkSaved();
+        return;
+    }
+    // The notes beside a listing describe the game it compiles to.
+    const Bytes image = notes_->HasNotes() ? tessaly::CompileSource(editor_->SourceText()).image : Bytes();
+    if (!notes_->SaveBeside(path.string(), path.filename().string(), image, &error)) {
+        platform_.showMessageBox(QString::fromLocal8Bit(error), Latin1(kFailureTitle));
+        return;  // the notes are not on disk: the text still counts as changed
+    }
+    editor_->MarkSaved();
 }
 
 void MainWindow::CompileSource() {
     const std::filesystem::path output = CompileOutputPath();
-    messageList_->SetRows(CompileRows(CompileAndWrite(editor_->SourceText(), output.string())));
+    const std::vector<std::string> messages = CompileAndWrite(editor_->SourceText(), output.string());
+    messageList_->SetRows(CompileRows(messages));
+    if (std::find(messages.begin(), messages.end(), kCompileSuccessMessage) != messages.end() && notes_->HasNotes()) {
+        // The notes of the game just written, at the addresses as compiled.
+        int errorNumber = 0;
+        std::string error;
+        const auto game = ReadWholeFile(output.string(), errorNumber);
+        if (!game) error = output.string() + ": " + std::strerror(errorNumber);
+        else notes_->SaveBeside(output.string(), output.filename().string(), game->view(), &error);
+        if (!error.empty()) platform_.showMessageBox(QString::fromLocal8Bit(error), Latin1(kFailureTitle));
+    }
     // Where the game went, for the success entry's tooltip.
     messageList_->SetToolTip(std::string(kCompileSuccessMessage),
                              QFileInfo(QString::fromStdString(output.string())).absoluteFilePath());
@@ -626,6 +662,7 @@ void MainWindow::ShowCommandList() {
     if (!MayDiscardChanges()) return;
     editor_->SetSourceText(CommandListText(Opcodes()));
     opened_ = {};
+    notes_->Clear();
 }
 
 void MainWindow::JumpToListedLine() {

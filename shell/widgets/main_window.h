@@ -30,6 +30,7 @@ class ListingCommands;
 class ListingLexer;
 class LiveChecks;
 class MessageList;
+class NoteKeeper;
 class PreviewPicture;
 class SearchField;
 class SidePanels;
@@ -83,6 +84,7 @@ public:
     QLabel* ColumnLabel() const { return columnLabel_; }
     PreviewPicture* Preview(int id) const;
     ListingCommands* Commands() const { return listingCommands_; }
+    NoteKeeper* Notes() const { return notes_; }
 
     const ShellState& Shell() const { return shell_; }
     const EditorState& Editing() const { return editing_; }
@@ -157,6 +159,7 @@ private:
     LineHelp* help_ = nullptr;
     EditorNavigation* navigation_ = nullptr;
     SidePanels* panels_ = nullptr;
+    NoteKeeper* notes_ = nullptr;
     InstructionCompletion* completion_ = nullptr;
     SearchField* searchField_ = nullptr;
     MessageList* messageList_ = nullptr;

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -30,6 +31,9 @@ struct Platform {
     std::function<void(const QString& text, const QString& title)> showMessageBox;
     // A question with Yes and No, modal to the whole program; true for Yes.
     std::function<bool(const QString& text, const QString& title)> askYesNo;
+    // One line of text, modal to the whole program; nullopt when cancelled
+    // (or when no one is there to answer).
+    std::function<std::optional<QString>(const QString& title, const QString& label, const QString& text)> askText;
     int screenWidth = 0;
     // The screen's area less task bars; empty when unknown, and then the
     // window is not fitted to it.

@@ -13,6 +13,7 @@
 #include "editor/hover_facts.h"
 #include "editor/instruction_chart.h"
 #include "shell/widgets/code_page_text.h"
+#include "shell/widgets/note_keeper.h"
 #include "shell/widgets/source_editor.h"
 #include "shell/widgets/source_map_keeper.h"
 
@@ -54,8 +55,8 @@ private:
     std::vector<int> rows_;
 };
 
-SidePanels::SidePanels(QWidget* window, SourceEditor* editor, SourceMapKeeper* keeper)
-    : QObject(window), editor_(editor), keeper_(keeper) {
+SidePanels::SidePanels(QWidget* window, SourceEditor* editor, SourceMapKeeper* keeper, NoteKeeper* notes)
+    : QObject(window), editor_(editor), keeper_(keeper), notes_(notes) {
     regionTimer_ = new QTimer(this);
     regionTimer_->setSingleShot(true);
     regionTimer_->setInterval(kRegionPauseMs);
@@ -108,17 +109,48 @@ SidePanels::SidePanels(QWidget* window, SourceEditor* editor, SourceMapKeeper* k
     regionList_->installEventFilter(this);
     connect(regionList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         const int row = regionList_->row(item);
-        if (row >= 0 && static_cast<std::size_t>(row) < regions_.size())
-            emit jumpWanted(regions_[static_cast<std::size_t>(row)].firstLine);
+        if (row >= 0 && static_cast<std::size_t>(row) < regionLines_.size())
+            emit jumpWanted(regionLines_[static_cast<std::size_t>(row)]);
     });
     panelLayout->addWidget(regionBox_, 2);
+
+    notesBox_ = new QWidget(panel_);
+    auto* notesLayout = new QVBoxLayout(notesBox_);
+    notesLayout->setContentsMargins(0, 0, 0, 0);
+    notesLayout->addWidget(new QLabel(QStringLiteral("Notes (Ctrl+Shift+N)"), notesBox_));
+    notesFilter_ = new QLineEdit(notesBox_);
+    notesFilter_->setObjectName(QStringLiteral("notesFilter"));
+    notesFilter_->setPlaceholderText(QStringLiteral("a name or words of a comment"));
+    notesFilter_->setClearButtonEnabled(true);
+    notesLayout->addWidget(notesFilter_);
+    notesList_ = new QListWidget(notesBox_);
+    notesList_->setObjectName(QStringLiteral("notesList"));
+    notesList_->setFont(window->font());
+    notesLayout->addWidget(notesList_, 1);
+    notesFilter_->installEventFilter(this);
+    notesList_->installEventFilter(this);
+    connect(notesFilter_, &QLineEdit::textChanged, this, &SidePanels::RefreshNotes);
+    connect(notesList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const int row = notesList_->row(item);
+        if (row >= 0 && static_cast<std::size_t>(row) < noteLines_.size() &&
+            noteLines_[static_cast<std::size_t>(row)] != SIZE_MAX)
+            emit jumpWanted(noteLines_[static_cast<std::size_t>(row)]);
+    });
+    connect(notes_, &NoteKeeper::notesChanged, this, [this] {
+        regionsStale_ = true;
+        if (notesBox_->isVisible()) RefreshNotes();
+        if (regionBox_->isVisible()) regionTimer_->start();
+    });
+    panelLayout->addWidget(notesBox_, 2);
     chartBox_->hide();
     regionBox_->hide();
+    notesBox_->hide();
     panel_->hide();
 }
 
 bool SidePanels::OwnsKey(const QWidget* widget) const {
-    return widget == chartFilter_ || widget == chartList_ || widget == regionList_;
+    return widget == chartFilter_ || widget == chartList_ || widget == regionList_ || widget == notesFilter_ ||
+           widget == notesList_;
 }
 
 bool SidePanels::eventFilter(QObject* watched, QEvent* event) {
@@ -147,6 +179,19 @@ bool SidePanels::eventFilter(QObject* watched, QEvent* event) {
         emit regionList_->itemClicked(regionList_->currentItem());
         return true;
     }
+    if (watched == notesFilter_ && (enter || key->key() == Qt::Key_Down) && notesList_->count() > 0) {
+        if (enter && notesList_->count() == 1) {
+            emit notesList_->itemClicked(notesList_->item(0));
+        } else {
+            notesList_->setFocus(Qt::OtherFocusReason);
+            if (!notesList_->currentItem()) notesList_->setCurrentRow(0);
+        }
+        return true;
+    }
+    if (watched == notesList_ && enter && notesList_->currentItem()) {
+        emit notesList_->itemClicked(notesList_->currentItem());
+        return true;
+    }
     return false;
 }
 
@@ -163,7 +208,7 @@ void SidePanels::ToggleChart() {
     if (show && chartModel_->rowCount() == 0) FilterChart();
     chartBox_->setVisible(show);
     panel_->setVisible(chartBox_->isVisible() || regionBox_->isVisible() || show);
-    if (!show && !regionBox_->isVisibleTo(panel_)) panel_->hide();
+    if (!show && !regionBox_->isVisibleTo(panel_) && !notesBox_->isVisibleTo(panel_)) panel_->hide();
     emit layoutChanged();
     if (show) {
         chartFilter_->setFocus(Qt::ShortcutFocusReason);
@@ -195,7 +240,7 @@ void SidePanels::ToggleRegions() {
     const bool show = !regionBox_->isVisible() || !panel_->isVisible();
     regionBox_->setVisible(show);
     if (show) panel_->show();
-    if (!show && !chartBox_->isVisibleTo(panel_)) panel_->hide();
+    if (!show && !chartBox_->isVisibleTo(panel_) && !notesBox_->isVisibleTo(panel_)) panel_->hide();
     emit layoutChanged();
     if (show) RefreshRegions();
     editor_->setFocus(Qt::OtherFocusReason);
@@ -204,12 +249,17 @@ void SidePanels::ToggleRegions() {
 void SidePanels::RefreshRegions() {
     if (!regionsStale_) return;
     regionsStale_ = false;
-    regions_ = ListRegions(editor_->SourceText(), keeper_->Map());
+    const SourceMap& map = keeper_->Map();
+    regions_ = ListRegions(editor_->SourceText(), map);
+    const ListingNotes& notes = notes_->Notes();
+    const std::vector<std::uint64_t> offsets = LineOffsets(map);
     const QSignalBlocker quiet(regionList_);
     regionList_->clear();
+    regionLines_.clear();
     // The names in one column: as wide as the longest, "graphics and sound".
     constexpr int kNameWidth = -18;
     for (const Region& region : regions_) {
+        regionLines_.push_back(region.firstLine);
         auto* item = new QListWidgetItem(QStringLiteral("%1 %2 %3")
                                              .arg(QString::fromStdString(region.name), kNameWidth)
                                              .arg(HexOffset(region.offset))
@@ -219,6 +269,17 @@ void SidePanels::RefreshRegions() {
                              .arg(QString::fromStdString(region.name), HexOffset(region.offset))
                              .arg(region.size)
                              .arg(region.firstLine + 1));
+        if (region.kind != RegionKind::Code) continue;
+        // The named words of the code, as an outline to go to.
+        for (const LineNote& note : notes.notes) {
+            if (note.kind != NoteKind::Name || note.line >= map.lines.size()) continue;
+            auto* named = new QListWidgetItem(QStringLiteral("  %1 %2")
+                                                  .arg(QString::fromStdString(note.text), kNameWidth + 2)
+                                                  .arg(HexOffset(offsets[note.line])),
+                                              regionList_);
+            named->setToolTip(QStringLiteral("%1: line %2").arg(QString::fromStdString(note.text)).arg(note.line + 1));
+            regionLines_.push_back(note.line);
+        }
     }
     FollowCaretRegion();
 }
@@ -227,8 +288,68 @@ void SidePanels::FollowCaretRegion() {
     if (!regionBox_->isVisible() || regions_.empty() || !keeper_->Current()) return;
     const std::optional<std::size_t> index = RegionOfLine(regions_, keeper_->CurrentMap(), editor_->CaretLine());
     if (!index) return;
+    // The region's own row: the named rows under "code" come after it.
+    const auto row = std::find_if(regionLines_.begin(), regionLines_.end(),
+                                  [&](std::size_t line) { return line == regions_[*index].firstLine; });
+    if (row == regionLines_.end()) return;
     const QSignalBlocker quiet(regionList_);
-    regionList_->setCurrentRow(static_cast<int>(*index));
+    regionList_->setCurrentRow(static_cast<int>(row - regionLines_.begin()));
+}
+
+// ---- Notes ------------------------------------------------------------------
+
+void SidePanels::ToggleNotes() {
+    const bool show = !notesBox_->isVisible() || !panel_->isVisible();
+    notesBox_->setVisible(show);
+    if (show) panel_->show();
+    if (!show && !chartBox_->isVisibleTo(panel_) && !regionBox_->isVisibleTo(panel_)) panel_->hide();
+    emit layoutChanged();
+    if (show) {
+        RefreshNotes();
+        notesFilter_->setFocus(Qt::ShortcutFocusReason);
+        notesFilter_->selectAll();
+    } else {
+        editor_->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void SidePanels::RefreshNotes() {
+    const ListingNotes& notes = notes_->Notes();
+    const SourceMap& map = keeper_->Map();
+    const std::vector<std::uint64_t> offsets = LineOffsets(map);
+    const QString filter = notesFilter_->text().trimmed();
+    const QSignalBlocker quiet(notesList_);
+    notesList_->clear();
+    noteLines_.clear();
+    auto add = [&](const QString& text, std::size_t line, const QString& tip) {
+        if (!filter.isEmpty() && !text.contains(filter, Qt::CaseInsensitive)) return;
+        auto* item = new QListWidgetItem(text, notesList_);
+        item->setToolTip(tip);
+        noteLines_.push_back(line);
+    };
+    for (const LineNote& note : notes.notes) {
+        const std::uint64_t offset = note.line < map.lines.size() ? offsets[note.line] + note.byteInLine : 0;
+        const QString kind = note.kind == NoteKind::Name      ? QStringLiteral("name")
+                             : note.kind == NoteKind::Comment ? QStringLiteral("comment")
+                                                              : QStringLiteral("data");
+        add(QStringLiteral("%1 %2 %3").arg(HexOffset(offset), kind, QString::fromStdString(note.text)), note.line,
+            QStringLiteral("line %1").arg(note.line + 1));
+    }
+    for (const UnplacedNote& note : notes.unplaced) {
+        const Note& r = note.record;
+        const QString place =
+            r.kind == NoteKind::DataComment
+                ? QStringLiteral("%1 +%2").arg(QString::fromStdString(RegionName(r.region, r.regionNumber)),
+                                               HexDigits(r.regionOffset, 4))
+                : QStringLiteral("=%1").arg(HexDigits(r.wordAddress, 4));
+        add(QStringLiteral("unplaced %1 %2").arg(place, QString::fromStdString(r.text)), SIZE_MAX,
+            QString::fromStdString(note.why.empty() ? std::string("its line is gone") : note.why));
+    }
+    for (const KeptLine& kept : notes.kept) {
+        if (kept.reason.empty()) continue;
+        add(QStringLiteral("damaged line %1: %2").arg(kept.lineNumber).arg(QString::fromStdString(kept.text)), SIZE_MAX,
+            QString::fromStdString(kept.reason));
+    }
 }
 
 QRect SidePanels::PlaceBeside(const QRect& editorArea) {

@@ -2,7 +2,9 @@
 // filters the legal instruction texts as the user types and writes the one
 // chosen by Enter or a double-click into the caret's code line; its region
 // list (Ctrl+R) names the file's blocks, goes to one on a click or Enter and
-// follows the caret.
+// follows the caret, with the named words of the code under "code"; its
+// notes list (Ctrl+Shift+N) holds every name and comment, the notes that
+// could not be placed and the notes file's damaged lines.
 #pragma once
 
 #include <QObject>
@@ -21,16 +23,18 @@ namespace tessaly {
 
 class ChartModel;
 class SourceEditor;
+class NoteKeeper;
 class SourceMapKeeper;
 
 class SidePanels : public QObject {
     Q_OBJECT
 
 public:
-    SidePanels(QWidget* window, SourceEditor* editor, SourceMapKeeper* keeper);
+    SidePanels(QWidget* window, SourceEditor* editor, SourceMapKeeper* keeper, NoteKeeper* notes);
 
     void ToggleChart();
     void ToggleRegions();
+    void ToggleNotes();
     // Writes chart entry `index` into the caret's code line; false when the
     // line is none.
     bool WriteInstruction(int index);
@@ -46,6 +50,9 @@ public:
     QListView* ChartList() const { return chartList_; }
     QWidget* RegionPanel() const { return regionBox_; }
     QListWidget* RegionList() const { return regionList_; }
+    QWidget* NotesPanel() const { return notesBox_; }
+    QLineEdit* NotesFilter() const { return notesFilter_; }
+    QListWidget* NotesList() const { return notesList_; }
 
 signals:
     void layoutChanged();
@@ -59,9 +66,12 @@ private:
     void FilterChart();
     void RefreshRegions();
     void FollowCaretRegion();
+    void RefreshNotes();
+    void ShowPanelFor(QWidget* box, bool show);
 
     SourceEditor* editor_;
     SourceMapKeeper* keeper_;
+    NoteKeeper* notes_;
     QWidget* panel_;
     QWidget* chartBox_;
     QLineEdit* chartFilter_;
@@ -71,6 +81,11 @@ private:
     QListWidget* regionList_;
     QTimer* regionTimer_;
     std::vector<Region> regions_;
+    std::vector<std::size_t> regionLines_;  // each row's line: regions and the names under "code"
+    QWidget* notesBox_;
+    QLineEdit* notesFilter_;
+    QListWidget* notesList_;
+    std::vector<std::size_t> noteLines_;  // each row's line; SIZE_MAX for a row that is nowhere
     bool regionsStale_ = true;
 };
 

@@ -25,6 +25,10 @@ constexpr int kErrorMarker = 1;
 constexpr int kMarkerMargin = 1;
 constexpr int kMarkerMarginWidth = 14;
 constexpr int kChoiceListId = 1;
+constexpr int kNotesMargin = 2;
+// Styles past the listing lexer's own, for the notes.
+constexpr int kMarginNoteStyle = 60;
+constexpr int kLineNoteStyle = 61;
 constexpr int kMostChoicesShown = 12;
 
 int IndicatorOf(MarkKind kind) {
@@ -172,7 +176,7 @@ SourceEditor::SourceEditor(QWidget* parent) : QsciScintilla(parent) {
     // The component's handler of insert and delete notifications also counts
     // characters from the start of the text; nothing here needs them. The
     // notifications before a change still mark the text as changed.
-    SendScintilla(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE);
+    SendScintilla(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE | SC_MOD_CONTAINER);
     connect(this, &QsciScintilla::cursorPositionChanged, this, [this] {
         if (!QAccessible::isActive()) return;
         QAccessibleTextCursorEvent moved(this, static_cast<int>(CaretPosition()));
@@ -182,7 +186,12 @@ SourceEditor::SourceEditor(QWidget* parent) : QsciScintilla(parent) {
     connect(this,
             static_cast<void (QsciScintillaBase::*)(int, int, const char*, int, int, int, int, int, int, int)>(
                 &QsciScintillaBase::SCN_MODIFIED),
-            this, [this](int position, int type, const char* text, int length, int, int, int, int, int, int) {
+            this, [this](int position, int type, const char* text, int length, int, int, int, int, int token, int) {
+                if (type & SC_MOD_CONTAINER) {
+                    if (type & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO))
+                        emit undoStepReached(token, (type & SC_PERFORMED_UNDO) != 0);
+                    return;
+                }
                 TellChange(position, type, text, length);
             });
     connect(this, &QsciScintillaBase::SCN_DWELLSTART, this, [this](int position, int x, int y) {
@@ -199,6 +208,64 @@ SourceEditor::SourceEditor(QWidget* parent) : QsciScintilla(parent) {
     ShowCaretShape(kOverwriteMode);
 }
 
+void SourceEditor::SetMarginNote(std::size_t line, std::string_view utf8) {
+    if (utf8.empty()) {
+        SendScintilla(SCI_MARGINSETTEXT, static_cast<unsigned long>(line), static_cast<const char*>(nullptr));
+        return;
+    }
+    const std::string text(utf8);
+    SendScintilla(SCI_MARGINSETTEXT, static_cast<unsigned long>(line), text.c_str());
+    SendScintilla(SCI_MARGINSETSTYLE, static_cast<unsigned long>(line), static_cast<long>(kMarginNoteStyle));
+}
+
+void SourceEditor::SetNotesMarginWidth(int characters) {
+    ColourNoteStyles();
+    if (characters <= 0) {
+        setMarginWidth(kNotesMargin, 0);
+        return;
+    }
+    setMarginWidth(kNotesMargin, QString(characters + 1, QLatin1Char('M')));
+}
+
+void SourceEditor::SetLineNotes(std::size_t line, std::string_view utf8) {
+    if (utf8.empty()) {
+        SendScintilla(SCI_ANNOTATIONSETTEXT, static_cast<unsigned long>(line), static_cast<const char*>(nullptr));
+        return;
+    }
+    const std::string text(utf8);
+    SendScintilla(SCI_ANNOTATIONSETTEXT, static_cast<unsigned long>(line), text.c_str());
+    SendScintilla(SCI_ANNOTATIONSETSTYLE, static_cast<unsigned long>(line), static_cast<long>(kLineNoteStyle));
+}
+
+void SourceEditor::ClearAllNotes() {
+    SendScintilla(SCI_ANNOTATIONCLEARALL);
+    SendScintilla(SCI_MARGINTEXTCLEARALL);
+    setMarginWidth(kNotesMargin, 0);
+}
+
+std::string SourceEditor::MarginNote(std::size_t line) const {
+    const long length = SendScintilla(SCI_MARGINGETTEXT, static_cast<unsigned long>(line), static_cast<void*>(nullptr));
+    std::string text(static_cast<std::size_t>(std::max(0L, length)), '\0');
+    if (length > 0) SendScintilla(SCI_MARGINGETTEXT, static_cast<unsigned long>(line), text.data());
+    return text;
+}
+
+std::string SourceEditor::LineNotes(std::size_t line) const {
+    const long length =
+        SendScintilla(SCI_ANNOTATIONGETTEXT, static_cast<unsigned long>(line), static_cast<void*>(nullptr));
+    std::string text(static_cast<std::size_t>(std::max(0L, length)), '\0');
+    if (length > 0) SendScintilla(SCI_ANNOTATIONGETTEXT, static_cast<unsigned long>(line), text.data());
+    return text;
+}
+
+void SourceEditor::AddUndoStep(int token) {
+    const bool wasChanged = IsChanged();
+    // Flags 0: never merged with the step before, so each note is its own undo.
+    SendScintilla(SCI_ADDUNDOACTION, static_cast<unsigned long>(token), 0L);
+    // The component tells of leaving the save point only for changes of the text.
+    if (IsChanged() != wasChanged) emit changedStateChanged(IsChanged());
+}
+
 void SourceEditor::SetUpMarks() {
     // A fault of the line and a compile error in red, a label nobody defines in orange.
     setIndicatorForegroundColor(QColor(220, 0, 0), kLiveErrorIndicator);
@@ -212,6 +279,21 @@ void SourceEditor::SetUpMarks() {
     setMarginType(kMarkerMargin, QsciScintilla::SymbolMargin);
     setMarginMarkerMask(kMarkerMargin, 1 << kErrorMarker);
     setMarginWidth(kMarkerMargin, 0);
+    // Names in a text margin beside the line, comments boxed under it: dark
+    // green on pale grey reads apart from the listing's own colours.
+    setMarginType(kNotesMargin, QsciScintilla::TextMargin);
+    setMarginWidth(kNotesMargin, 0);
+    SendScintilla(SCI_ANNOTATIONSETVISIBLE, static_cast<unsigned long>(ANNOTATION_BOXED));
+    ColourNoteStyles();
+}
+
+void SourceEditor::ColourNoteStyles() {
+    for (const int style : {kMarginNoteStyle, kLineNoteStyle}) {
+        SendScintilla(SCI_STYLESETFORE, static_cast<unsigned long>(style), QColor(0, 90, 30));
+        SendScintilla(SCI_STYLESETBACK, static_cast<unsigned long>(style), QColor(236, 236, 228));
+        SendScintilla(SCI_STYLESETITALIC, static_cast<unsigned long>(style),
+                      static_cast<long>(style == kLineNoteStyle));
+    }
 }
 
 void SourceEditor::TellChange(int position, int type, const char* text, int length) {
@@ -239,6 +321,7 @@ void SourceEditor::ApplyFont(const QFont& font) {
     SendScintilla(SCI_STYLESETFORE, STYLE_DEFAULT, QColor(Qt::black));
     SendScintilla(SCI_STYLESETBACK, STYLE_DEFAULT, QColor(255, 255, 160));
     SendScintilla(SCI_STYLECLEARALL);
+    ColourNoteStyles();
 }
 
 long SourceEditor::BytePosition(std::int64_t index) const {

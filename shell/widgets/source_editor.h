@@ -107,6 +107,19 @@ public:
     // the text; none without markers.
     std::optional<std::size_t> NextErrorMarker(std::size_t from, bool forward) const;
 
+    // Notes drawn outside the text, so that no byte of it changes: a text
+    // margin beside a line (names) and lines under it (comments), both UTF-8.
+    // The margin shows while it has text; its width follows the widest.
+    void SetMarginNote(std::size_t line, std::string_view utf8);
+    void SetNotesMarginWidth(int characters);  // 0 hides the margin
+    void SetLineNotes(std::size_t line, std::string_view utf8);  // lines separated by LF; empty: none
+    void ClearAllNotes();
+    std::string MarginNote(std::size_t line) const;
+    std::string LineNotes(std::size_t line) const;
+    // A step outside the text in the undo history: Ctrl+Z and redo reach it
+    // in its turn (undoStepReached), and it counts as a change of the text.
+    void AddUndoStep(int token);
+
     // hoverStarted is told when the pointer has rested this long on a character.
     void SetHoverDelay(int milliseconds);
 
@@ -128,6 +141,8 @@ signals:
     void hoverStarted(std::int64_t position, const QPoint& global);
     void hoverEnded();
     void choiceMade(const QString& text);
+    // An AddUndoStep step is undone (undo true) or done again.
+    void undoStepReached(int token, bool undo);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -138,6 +153,7 @@ protected:
 private:
     void TypeText(const QString& text);
     void SetUpMarks();
+    void ColourNoteStyles();
     void TellChange(int position, int type, const char* text, int length);
     long BytePosition(std::int64_t index) const;
     std::int64_t CharacterIndex(long bytePosition) const;

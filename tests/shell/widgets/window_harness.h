@@ -48,6 +48,10 @@ struct WindowHarness {
     // without an answer left gets No.
     QList<bool> questionAnswers;
     QList<MessageBoxShown> questions;
+    // Answers for the next one-line text questions, in order; a question
+    // without an answer left is cancelled.
+    QStringList textAnswers;
+    QList<MessageBoxShown> textQuestions;  // title and label
     std::unique_ptr<MainWindow> window;
 
     explicit WindowHarness(int screenWidth = 1024) : WindowHarness(WindowOptions{screenWidth, {}}) {}
@@ -67,6 +71,11 @@ struct WindowHarness {
         };
         platform.showMessageBox = [this](const QString& text, const QString& title) {
             messageBoxes.append({text, title});
+        };
+        platform.askText = [this](const QString& title, const QString& label, const QString&) -> std::optional<QString> {
+            textQuestions.append({label, title});
+            if (textAnswers.isEmpty()) return std::nullopt;
+            return textAnswers.takeFirst();
         };
         window = std::make_unique<MainWindow>(platform);
         window->show();

@@ -1,0 +1,100 @@
+// The notes of the editor's text: each name and comment of the notes file
+// tied to the line it stands on, so that it moves with its line while the
+// text is edited and gets the line's address as compiled when it is saved.
+// A note whose line is gone, or that could not be placed when the file was
+// opened, is kept as unplaced with its record: nothing is dropped.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "editor/source_map.h"
+#include "rkp/notes_file.h"
+
+namespace tessaly {
+
+struct LineNote {
+    std::size_t line = 0;  // 0-based, in the text as it stands
+    NoteKind kind = NoteKind::Comment;
+    std::string text;
+    std::uint32_t byteInLine = 0;  // a data comment: its byte, counted from the line's first
+    std::string lineText;          // the line when last seen, to find it again after lines split or join
+    Note record;                   // as last read or saved: what an unplaced note keeps
+};
+
+struct UnplacedNote {
+    Note record;
+    std::string why;
+};
+
+struct ListingNotes {
+    std::vector<LineNote> notes;  // by line, then kind
+    std::vector<UnplacedNote> unplaced;
+    std::vector<KeptLine> kept;  // damaged lines and unknown records, written back as they stand
+    std::optional<NotesBase> base;
+};
+
+// The lines of the text's offsets: firstOffset[i] is line i's first byte as
+// compile places it, one more entry for the end.
+std::vector<std::uint64_t> LineOffsets(const SourceMap& map);
+// The line holding the byte at offset (a line adding bytes), or none.
+std::optional<std::size_t> LineOfOffset(const SourceMap& map, const std::vector<std::uint64_t>& offsets,
+                                        std::uint64_t offset);
+
+// Ties the placed notes to the text's lines; notes the text has no line for
+// join the unplaced ones. lineText reads a line of the text.
+ListingNotes TieNotes(const NotesFile& file, const NotesPlacement& placement, const SourceMap& map,
+                      const std::function<std::string(std::size_t)>& lineText);
+
+// Lines first .. first + removed - 1 became lines first .. first + added - 1:
+// notes below move with their lines; a note in the changed lines stays with
+// its line's text where that is still there, on its place when the lines
+// were changed one for one or more were added, and is unplaced when its line
+// was removed.
+void FollowLineChange(ListingNotes& notes, std::size_t first, std::size_t removed, std::size_t added,
+                      const std::function<std::string(std::size_t)>& lineText);
+
+// The note of a kind on a line (a data comment: on that byte of it).
+const LineNote* NoteOnLine(const ListingNotes& notes, std::size_t line, NoteKind kind, std::uint32_t byteInLine = 0);
+// Every note on a line, in their order.
+std::vector<const LineNote*> NotesOnLine(const ListingNotes& notes, std::size_t line);
+// The line a name stands on (letter case as written), placed notes only.
+std::optional<std::size_t> LineOfName(const ListingNotes& notes, std::string_view name);
+
+// Why a line cannot take a name or comment, or empty: a name must suit
+// NameProblem, not be used by another line or an unplaced note, and stand on
+// an instruction word; a comment must suit CommentProblem and stand on a
+// word or data line.
+std::string NameRefusal(const ListingNotes& notes, const SourceMap& map, std::size_t line, std::string_view name);
+std::string CommentRefusal(const SourceMap& map, std::size_t line, std::string_view comment);
+
+// Sets (or with an empty text, removes) the note of a kind on a line; the
+// record is made from the map and, for a data comment, the regions of the
+// game the text compiles to (ListingMap). Returns the text it had before
+// (empty: none).
+std::string SetLineNote(ListingNotes& notes, const SourceMap& map, const GameMap& regions, std::size_t line,
+                        NoteKind kind, std::uint32_t byteInLine, std::string_view text,
+                        const std::function<std::string(std::size_t)>& lineText);
+
+// The names of labels: each named line's "L:" label, for the branches that
+// refer to it.
+std::unordered_map<LabelKey, std::string> NamesOfLabels(const ListingNotes& notes, const SourceMap& map);
+
+// What the margin shows beside a line: its own name, then "→ Name" for a
+// branch to a named label. Empty when neither.
+std::string MarginText(const ListingNotes& notes, const SourceMap& map,
+                       const std::unordered_map<LabelKey, std::string>& labelNames, std::size_t line);
+
+// The notes file for the text as it now compiles to image: code notes at
+// their lines' word addresses with the words of image around them, data
+// notes in their regions; notes whose line no longer holds a word (or a
+// region's byte) keep their last record and are listed as unplaced.
+NotesFile NotesForSave(const ListingNotes& notes, const SourceMap& map, ByteView image, NotesBase base);
+
+}  // namespace tessaly

@@ -1,0 +1,329 @@
+#include "shell/widgets/note_keeper.h"
+
+#include <QTimer>
+#include <algorithm>
+
+#include "asm/assembler.h"
+#include "io/text_format.h"
+#include "rkp/listing_columns.h"
+#include "shell/widgets/source_editor.h"
+#include "shell/widgets/source_map_keeper.h"
+
+namespace tessaly {
+
+namespace {
+
+// Names are up to 64 characters; the margin keeps to this many and the hover
+// shows the whole name.
+constexpr int kWidestMargin = 24;
+
+int DisplayWidth(std::string_view utf8) {
+    return static_cast<int>(
+        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+QString WordAddressText(std::uint64_t offset) {
+    const std::int64_t address = WordAddressAt(offset);
+    return QStringLiteral("%1").arg(address < 0 ? 0 : address, 4, 16, QLatin1Char('0')).toUpper();
+}
+
+}  // namespace
+
+NoteKeeper::NoteKeeper(SourceEditor* editor, SourceMapKeeper* keeper, NoteDialogs dialogs, QObject* parent)
+    : QObject(parent), editor_(editor), keeper_(keeper), dialogs_(std::move(dialogs)) {
+    connect(editor_, &SourceEditor::linesAboutToChange, this, [this](const LineChange& change) {
+        const std::size_t lines = editor_->LineCount();
+        if (NoteChange(batch_, change, lines, lines)) QTimer::singleShot(0, this, &NoteKeeper::Flush);
+    });
+    connect(editor_, &SourceEditor::undoStepReached, this, [this](int token, bool undo) {
+        if (token >= 0 && static_cast<std::size_t>(token) < steps_.size())
+            ApplyStep(steps_[static_cast<std::size_t>(token)], undo);
+    });
+}
+
+std::string NoteKeeper::LineTextOf(std::size_t line) const { return editor_->LineText(line); }
+
+void NoteKeeper::Flush() {
+    if (!batch_.open) return;
+    const EditBatch batch = batch_;
+    batch_ = EditBatch{};
+    if (notes_.notes.empty()) return;
+    const auto oldCount = static_cast<std::int64_t>(batch.oldCount);
+    const auto newCount = static_cast<std::int64_t>(editor_->LineCount());
+    const std::int64_t first = std::clamp<std::int64_t>(batch.first, 0, std::max<std::int64_t>(0, oldCount - 1));
+    const std::int64_t lastOld =
+        std::clamp<std::int64_t>(batch.lastOld, first, std::max<std::int64_t>(0, oldCount - 1));
+    const std::int64_t removed = lastOld - first + 1;
+    const std::int64_t added = std::max<std::int64_t>(0, removed + newCount - oldCount);
+    const std::size_t unplacedBefore = notes_.unplaced.size();
+    FollowLineChange(notes_, static_cast<std::size_t>(first), static_cast<std::size_t>(removed),
+                     static_cast<std::size_t>(added), [this](std::size_t line) { return LineTextOf(line); });
+    const auto before = labelNames_;
+    RefreshLabelNames();
+    if (labelNames_ != before) DrawAll();
+    else DrawLines(static_cast<std::size_t>(first), static_cast<std::size_t>(added));
+    if (notes_.unplaced.size() != unplacedBefore) emit notesChanged();
+}
+
+const ListingNotes& NoteKeeper::Notes() {
+    Flush();
+    return notes_;
+}
+
+bool NoteKeeper::HasNotes() const { return !notes_.notes.empty() || !notes_.unplaced.empty() || !notes_.kept.empty(); }
+
+void NoteKeeper::Clear() {
+    batch_ = EditBatch{};
+    notes_ = ListingNotes{};
+    notesPath_.clear();
+    unreadablePath_.clear();
+    notesRead_ = false;
+    steps_.clear();
+    labelNames_.clear();
+    marginWidth_ = 0;
+    editor_->ClearAllNotes();
+    emit notesChanged();
+}
+
+QString NoteKeeper::OpenBeside(const std::string& path, ByteView game) {
+    Clear();
+    const std::string notesPath = NotesPathFor(path);
+    const NotesReading reading = ReadNotesFile(notesPath);
+    if (reading.missing) return {};
+    if (!reading.notes) {
+        // Never written over: what could not be read may still be the user's work.
+        unreadablePath_ = notesPath;
+        return QString::fromStdString(reading.error);
+    }
+    notesPath_ = notesPath;
+    notesRead_ = true;
+    Bytes compiled;
+    if (game.empty()) {
+        compiled = CompileSource(editor_->SourceText()).image;
+        game = compiled;
+    }
+    const NotesPlacement placement = PlaceNotes(*reading.notes, game);
+    const SourceMap& map = keeper_->Map();
+    notes_ = TieNotes(*reading.notes, placement, map, [this](std::size_t line) { return LineTextOf(line); });
+    RefreshLabelNames();
+    DrawAll();
+    emit notesChanged();
+
+    QStringList report;
+    const QString file = QString::fromStdString(notesPath);
+    if (placement.baseDiffers && reading.notes->base) {
+        const NotesBase now = BaseOf({}, game);
+        const NotesBase& base = *reading.notes->base;
+        const auto moved = std::count_if(placement.places.begin(), placement.places.end(),
+                                         [](const NotePlace& p) { return p.placed && p.moved; });
+        report << QStringLiteral(
+                      "%1 was written for another version of the game (%2: %3 bytes, CRC32 %4; this one: "
+                      "%5 bytes, CRC32 %6). %7 notes were found at other addresses.")
+                      .arg(file, QString::fromStdString(base.name))
+                      .arg(base.size)
+                      .arg(base.crc32, 8, 16, QLatin1Char('0'))
+                      .arg(now.size)
+                      .arg(now.crc32, 8, 16, QLatin1Char('0'))
+                      .arg(moved);
+    }
+    if (!notes_.unplaced.empty())
+        report << QStringLiteral("%1 notes could not be placed; they are kept and listed in the notes panel.")
+                      .arg(notes_.unplaced.size());
+    if (!notes_.kept.empty()) {
+        const auto damaged =
+            std::count_if(notes_.kept.begin(), notes_.kept.end(), [](const KeptLine& k) { return !k.reason.empty(); });
+        if (damaged > 0)
+            report << QStringLiteral("%1 lines of %2 could not be read; they are kept as they stand (first: %3).")
+                          .arg(damaged)
+                          .arg(file)
+                          .arg(QString::fromStdString(
+                              std::find_if(notes_.kept.begin(), notes_.kept.end(), [](const KeptLine& k) {
+                                  return !k.reason.empty();
+                              })->reason));
+    }
+    return report.join(QLatin1Char('\n'));
+}
+
+void NoteKeeper::RefreshLabelNames() { labelNames_ = NamesOfLabels(notes_, keeper_->Map()); }
+
+std::string NoteKeeper::NameOfLabel(LabelKey label) {
+    Flush();
+    const auto it = labelNames_.find(label);
+    return it == labelNames_.end() ? std::string() : it->second;
+}
+
+void NoteKeeper::DrawLine(std::size_t line) {
+    const SourceMap& map = keeper_->Map();
+    const std::string margin = MarginText(notes_, map, labelNames_, line);
+    if (!margin.empty() && DisplayWidth(margin) > marginWidth_ && marginWidth_ < kWidestMargin) {
+        marginWidth_ = std::min(kWidestMargin, DisplayWidth(margin));
+        editor_->SetNotesMarginWidth(marginWidth_);
+    }
+    editor_->SetMarginNote(line, margin);
+    std::string below;
+    for (const LineNote* note : NotesOnLine(notes_, line)) {
+        if (note->kind == NoteKind::Name) continue;
+        if (!below.empty()) below += '\n';
+        if (note->kind == NoteKind::DataComment && note->byteInLine != 0) below += Format("(+%u) ", note->byteInLine);
+        below += note->text;
+    }
+    editor_->SetLineNotes(line, below);
+}
+
+void NoteKeeper::DrawLines(std::size_t first, std::size_t count) {
+    const std::size_t lines = editor_->LineCount();
+    for (std::size_t line = first; line < first + count && line < lines; ++line) DrawLine(line);
+}
+
+void NoteKeeper::DrawAll() {
+    editor_->ClearAllNotes();
+    marginWidth_ = 0;
+    if (notes_.notes.empty()) return;
+    const SourceMap& map = keeper_->Map();
+    int widest = 0;
+    std::vector<std::size_t> lines;
+    for (const LineNote& note : notes_.notes)
+        if (lines.empty() || lines.back() != note.line) lines.push_back(note.line);
+    if (!labelNames_.empty()) {
+        for (std::size_t line = 0; line < map.lines.size(); ++line)
+            if (map.lines[line].reference != 0 && labelNames_.count(map.lines[line].reference)) lines.push_back(line);
+        std::sort(lines.begin(), lines.end());
+        lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    }
+    for (const std::size_t line : lines) {
+        const std::string margin = MarginText(notes_, map, labelNames_, line);
+        widest = std::max(widest, DisplayWidth(margin));
+    }
+    marginWidth_ = std::min(kWidestMargin, widest);
+    editor_->SetNotesMarginWidth(marginWidth_);
+    for (const std::size_t line : lines) DrawLine(line);
+}
+
+QString NoteKeeper::SetNote(std::size_t line, NoteKind kind, std::uint32_t byteInLine, const std::string& text) {
+    Flush();
+    const SourceMap& map = keeper_->Map();
+    const LineNote* existing = NoteOnLine(notes_, line, kind, byteInLine);
+    const std::string before = existing ? existing->text : std::string();
+    if (before == text) return {};
+    if (!text.empty()) {
+        const std::string refusal =
+            kind == NoteKind::Name ? NameRefusal(notes_, map, line, text) : CommentRefusal(map, line, text);
+        if (!refusal.empty()) return QString::fromStdString(refusal);
+    }
+    const GameMap regions = ListingMap(editor_->SourceText(), map);
+    SetLineNote(notes_, map, regions, line, kind, byteInLine, text, [this](std::size_t l) { return LineTextOf(l); });
+    steps_.push_back({line, kind, byteInLine, before, text});
+    editor_->AddUndoStep(static_cast<int>(steps_.size() - 1));
+    if (kind == NoteKind::Name) {
+        RefreshLabelNames();
+        DrawAll();
+    } else {
+        DrawLine(line);
+    }
+    emit notesChanged();
+    return {};
+}
+
+void NoteKeeper::ApplyStep(const Step& step, bool undo) {
+    Flush();
+    const SourceMap& map = keeper_->Map();
+    const GameMap regions = ListingMap(editor_->SourceText(), map);
+    SetLineNote(notes_, map, regions, step.line, step.kind, step.byteInLine, undo ? step.before : step.after,
+                [this](std::size_t l) { return LineTextOf(l); });
+    if (step.kind == NoteKind::Name) {
+        RefreshLabelNames();
+        DrawAll();
+    } else {
+        DrawLine(step.line);
+    }
+    editor_->ShowLine(step.line);
+    emit notesChanged();
+}
+
+QString NoteKeeper::SetComment(std::size_t line, std::uint32_t byteInLine, const std::string& text) {
+    Flush();
+    const SourceMap& map = keeper_->Map();
+    const NoteKind kind =
+        line < map.lines.size() && map.lines[line].kind == LineKind::Data ? NoteKind::DataComment : NoteKind::Comment;
+    return SetNote(line, kind, kind == NoteKind::DataComment ? byteInLine : 0, text);
+}
+
+QString NoteKeeper::SetName(std::size_t line, const std::string& name) {
+    return SetNote(line, NoteKind::Name, 0, name);
+}
+
+void NoteKeeper::EditComment() {
+    Flush();
+    const SourceMap& map = keeper_->Map();
+    const std::size_t line = editor_->CaretLine();
+    if (const std::string refusal = CommentRefusal(map, line, "x"); !refusal.empty()) {
+        dialogs_.tell(QString::fromStdString(refusal), QString::fromLatin1(kNotesTitle));
+        return;
+    }
+    std::uint32_t byte = 0;
+    if (map.lines[line].kind == LineKind::Data) {
+        // The byte under the caret among the line's hex digits, else its first.
+        const std::int64_t column = editor_->CaretPosition() - editor_->PositionOfLine(line);
+        if (column >= static_cast<std::int64_t>(kBytesAt) && map.lines[line].bytes > 0)
+            byte =
+                std::min<std::uint32_t>(static_cast<std::uint32_t>((column - static_cast<std::int64_t>(kBytesAt)) / 2),
+                                        map.lines[line].bytes - 1);
+    }
+    const bool data = map.lines[line].kind == LineKind::Data;
+    const LineNote* existing = NoteOnLine(notes_, line, data ? NoteKind::DataComment : NoteKind::Comment, byte);
+    const std::uint64_t offset = LineOffset(map, line) + byte;
+    const QString place =
+        data ? QStringLiteral("the byte at file offset %1h").arg(offset, 6, 16, QLatin1Char('0')).toUpper()
+             : QStringLiteral("word %1").arg(WordAddressText(offset));
+    const std::optional<QString> text =
+        dialogs_.askText(QStringLiteral("Comment"),
+                         QStringLiteral("Comment on %1, line %2 (empty removes it):").arg(place).arg(line + 1),
+                         existing ? QString::fromStdString(existing->text) : QString());
+    if (!text) return;
+    const QString refusal = SetComment(line, byte, text->trimmed().toStdString());
+    if (!refusal.isEmpty()) dialogs_.tell(refusal, QString::fromLatin1(kNotesTitle));
+}
+
+void NoteKeeper::EditName() {
+    Flush();
+    const SourceMap& map = keeper_->Map();
+    std::size_t line = editor_->CaretLine();
+    // On a branch's "LB:" name the caret means the line it leads to.
+    if (line < map.lines.size() && map.lines[line].reference != 0) {
+        const std::string text = editor_->LineText(line);
+        const std::int64_t column = editor_->CaretPosition() - editor_->PositionOfLine(line);
+        const std::size_t at = text.find("LB:");
+        if (at != std::string::npos && column >= static_cast<std::int64_t>(at) &&
+            column <= static_cast<std::int64_t>(at + 7))
+            if (const auto target = FollowBranch(map, line)) line = *target;
+    }
+    if (line >= map.lines.size() || map.lines[line].kind != LineKind::Word) {
+        dialogs_.tell(QStringLiteral("only a line holding an instruction word can take a name"),
+                      QString::fromLatin1(kNotesTitle));
+        return;
+    }
+    const LineNote* existing = NoteOnLine(notes_, line, NoteKind::Name);
+    const std::optional<QString> name =
+        dialogs_.askText(QStringLiteral("Name"),
+                         QStringLiteral("Name for word %1, line %2 (letters, digits, _ and .; empty removes it):")
+                             .arg(WordAddressText(LineOffset(map, line)))
+                             .arg(line + 1),
+                         existing ? QString::fromStdString(existing->text) : QString());
+    if (!name) return;
+    const QString refusal = SetName(line, name->trimmed().toStdString());
+    if (!refusal.isEmpty()) dialogs_.tell(refusal, QString::fromLatin1(kNotesTitle));
+}
+
+bool NoteKeeper::SaveBeside(const std::string& path, const std::string& baseName, ByteView image, std::string* error) {
+    Flush();
+    const std::string notesPath = NotesPathFor(path);
+    if (!notesRead_ && !HasNotes()) return true;
+    if (!unreadablePath_.empty() && notesPath == unreadablePath_) {
+        if (error) *error = notesPath + " could not be read when the file was opened; it is left as it stands";
+        return false;
+    }
+    const NotesFile file = NotesForSave(notes_, keeper_->Map(), image, BaseOf(baseName, image));
+    return WriteNotesFile(notesPath, file, error);
+}
+
+}  // namespace tessaly
