@@ -11,6 +11,7 @@
 #include "cli/diff_command.h"
 #include "cli/game_commands.h"
 #include "cli/images_command.h"
+#include "cli/notes_command.h"
 #include "cli/patch_command.h"
 
 namespace tessaly {
@@ -64,6 +65,8 @@ int RunRkptool(std::vector<std::string> args, std::ostream& out, std::ostream& e
     auto* diff = AddDiffCommand(app, diffOptions);
     PatchOptions patchOptions;
     auto* patch = AddPatchCommand(app, patchOptions);
+    NotesOptions notesOptions;
+    auto* notes = AddNotesCommand(app, notesOptions);
 
     const bool interactive = &out == &std::cout && ::isatty(STDOUT_FILENO);
     const cli::Streams io{out, err, interactive};
@@ -119,6 +122,7 @@ int RunRkptool(std::vector<std::string> args, std::ostream& out, std::ostream& e
         }
         if (*diff) return RunDiffCommand(diffOptions, io);
         if (*patch) return RunPatchCommand(patchOptions, io);
+        if (*notes) return RunNotesCommand(notesOptions, io);
     } catch (const std::bad_alloc&) {
         // A damaged header can make a listing or an image larger than memory.
         err << "rkptool: not enough memory for this file\n";

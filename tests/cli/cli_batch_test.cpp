@@ -17,6 +17,7 @@
 #include "support/game_fixtures.h"
 #include "support/listing_lines.h"
 #include "support/same_bytes.h"
+#include "support/table_rows.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -179,6 +180,9 @@ TEST_P(RkptoolFaults, OneLineNamingThePath) {
     if (c.command == "asm") args = {"asm", path, "-o", (dir / "out.rkp").string()};
     if (c.command == "images") args = {"images", path, "-o", (dir / "pictures").string()};
     if (c.command == "diff") args = {"diff", good, path};
+    if (c.command == "notes show") args = {"notes", "show", path};
+    if (c.command == "notes export") args = {"notes", "export", path, "--format", "csv"};
+    if (c.command == "notes import") args = {"notes", "import", good, path, "--format", "sym"};  // the label file
     const std::vector<std::string> before = [&] {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
@@ -209,11 +213,16 @@ std::vector<FaultCase> FaultCases() {
     // diff compares any two files; it cannot compare one it cannot read.
     cases.push_back({"diff", "dir", "is a directory", 2});
     cases.push_back({"diff", "missing", "No such file or directory", 2});
+    // The notes are kept beside a listing too: a text is no fault for them.
+    for (std::string command : {"notes show", "notes export", "notes import"}) {
+        cases.push_back({command, "dir", "is a directory", 2});
+        cases.push_back({command, "missing", "No such file or directory", 2});
+    }
     return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, RkptoolFaults, ::testing::ValuesIn(FaultCases()),
-                         [](const auto& info) { return info.param.command + "_" + info.param.file; });
+                         [](const auto& info) { return RowNameFromText(info.param.command + "_" + info.param.file); });
 
 // Every option of every command is in the general help, and in the command's own.
 TEST(RkptoolHelp, ShowsEveryOption) {
