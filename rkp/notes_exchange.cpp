@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
-#include <set>
+#include <optional>
+#include <string>
 #include <tuple>
 #include <unordered_map>
 
@@ -101,10 +102,6 @@ struct Entry {
     std::uint64_t offset = 0;  // the byte's file offset (code: its word's first byte)
     MapRegion region;          // data: the region holding the byte
     std::optional<std::string> name, comment;
-};
-
-struct Refusal {
-    std::string reason;
 };
 
 // What the game offers a line: its map and the length of its code in words.
