@@ -2,7 +2,8 @@
 // modder keeps about a game's code and data, outside the listing, so that no
 // listing byte ever changes for them and a listing made again finds them.
 //
-// A UTF-8 text, one record a line (LF; a CR before it is taken away), written
+// A UTF-8 text, one record a line (LF; CRs at a line's end are taken away,
+// empty lines skipped, a byte order mark at the start passed over), written
 // sorted by place so that two versions diff well. The format is described in
 // docs/notes-format.md:
 //
@@ -59,8 +60,8 @@ struct NoteWords {
 
 struct Note {
     NoteKind kind = NoteKind::Comment;
-    std::uint32_t wordAddress = 0;  // Name, Comment
-    NoteWords words;                // Name, Comment
+    std::uint32_t wordAddress = 0;             // Name, Comment
+    NoteWords words;                           // Name, Comment
     RegionKind region = RegionKind::NoRegion;  // DataComment: one where IsNoteRegion
     int regionNumber = 0;
     std::uint64_t regionOffset = 0;  // DataComment: the byte's offset inside its region
@@ -69,7 +70,9 @@ struct Note {
 };
 
 // A line kept as it stands: one that could not be read (reason says why), or
-// a record of a kind this version does not know (reason empty).
+// a record of a kind this version does not know (reason empty). What the file
+// lacks as a whole (its first line, a base line) is told as a KeptLine with
+// line number 0 and no text, which writing leaves out.
 struct KeptLine {
     std::size_t lineNumber = 0;  // from 1, in the file as read
     std::string text;
@@ -83,11 +86,16 @@ struct NotesFile {
     std::vector<KeptLine> kept;
 };
 
+// What a user is told about a kept line: "line 7: the name 'Draw' is already
+// used for 01A0", or for a record of an unknown kind that it was kept.
+std::string KeptLineMessage(const KeptLine& line);
+
 // Why a name cannot be used, or empty: ASCII letters, digits, '_' and '.',
 // 1 to 64 characters, starting with a letter or '_', never four hex digits.
 std::string NameProblem(std::string_view name);
-// Why a comment cannot be kept, or empty: valid UTF-8, no line break or other
-// control character but TAB, at most 1,000 characters.
+// Why a comment cannot be kept, or empty: valid UTF-8, not empty, no line
+// break (also U+0085, U+2028, U+2029) or other control character but TAB, at
+// most 1,000 characters.
 std::string CommentProblem(std::string_view comment);
 // The regions a data note may stand in: every region that holds data bytes
 // (header, graphics and sound, icon, screen images, data segments).
@@ -96,12 +104,20 @@ bool IsNoteRegion(RegionKind kind);
 // Reads a notes text. Lines that break a rule (a bad name, a second name for
 // an address or a name used twice, a second comment on one place, a missing
 // or second base line) are kept in `kept` with their reason; the first line
-// must be kNotesFirstLine (else it is kept as damaged too).
+// must be kNotesFirstLine (another "tessaly-notes" line is kept as damaged; a
+// file that begins with anything else is told so, and its first line is read
+// as a record like the others). Notes come in the order of the file.
 NotesFile ReadNotes(std::string_view text);
+
+// The order WriteNotes puts notes in: code by word address, name before
+// comment; then data by region in file order and offset.
+bool NoteSortsBefore(const Note& a, const Note& b);
 
 // The text of a notes file: the first line, the base, the notes sorted by
 // place (code by word address, name before comment; then data by region in
-// file order and offset), then the kept lines in their order.
+// file order and offset), then the kept lines in their order. Texts are
+// written as they stand: names and comments that pass NameProblem and
+// CommentProblem read back the same.
 std::string WriteNotes(const NotesFile& notes);
 
 // FILE.notes for FILE.
@@ -118,7 +134,10 @@ NotesReading ReadNotesFile(const std::string& path);
 // Atomic: a failure leaves the old file as it was.
 bool WriteNotesFile(const std::string& path, const NotesFile& notes, std::string* error = nullptr);
 
-// The base of a game's bytes under a name.
+// The base of a game's bytes under a name: its folder is taken away, and a
+// control character becomes '?' so that the base stays one line. A listing
+// that does not compile gets BaseOf(name, {}): size 0 and CRC 00000000, which
+// no game has.
 NotesBase BaseOf(std::string name, ByteView game);
 
 // Where each note stands in a game (for a listing, the game it compiles to).
@@ -127,7 +146,7 @@ struct NotePlace {
     std::uint32_t wordAddress = 0;  // code notes
     std::uint64_t offset = 0;       // the byte's file offset (a code note: its word's first byte)
     bool moved = false;             // a code note found at another address than it records
-    std::string why;                // not placed: why ("the word at 01A0 is 2C01, not 2C00; not found within 256 words")
+    std::string why;  // not placed: why ("the word at 01A0 is 2C01, not 2C00; not found within 256 words")
 };
 struct NotesPlacement {
     bool baseDiffers = false;       // the game's size or CRC32 is not the base's (or there is no base)
@@ -141,7 +160,8 @@ struct NotesPlacement {
 // neighbours stand (the lower address first on a tie), else it is unplaced; a
 // data note stands in its region when the region is long enough. A note that
 // would share its address with another of its kind (two names, two
-// comments), or a name that would then stand twice, is unplaced.
+// comments), or a name that would then stand twice, is unplaced: a note found
+// at its own address keeps it, and among moved notes the first in order wins.
 NotesPlacement PlaceNotes(const NotesFile& notes, ByteView game);
 inline constexpr std::uint32_t kNoteSearchWords = 256;
 

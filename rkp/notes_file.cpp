@@ -1,0 +1,609 @@
+#include "rkp/notes_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "io/file_io.h"
+#include "io/hex_digits.h"
+#include "io/text_format.h"
+#include "rkp/patch.h"
+#include "rkp/rkp_format.h"
+
+namespace tessaly {
+namespace {
+
+constexpr std::string_view kFirstWord = "tessaly-notes";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// How much of a user's text a message quotes: enough to recognise it, never a
+// whole damaged line of a megabyte.
+constexpr std::size_t kQuotedBytes = 40;
+
+// ---- UTF-8 -------------------------------------------------------------------
+
+struct CodePoint {
+    char32_t value = 0;
+    std::size_t length = 0;  // 0: no valid UTF-8 starts here
+};
+
+// Overlong forms, surrogates and values past U+10FFFF count as invalid, so
+// that whatever a comment keeps can be shown by any program that reads it.
+CodePoint DecodeUtf8(std::string_view text, std::size_t at) {
+    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned lead = byte(at);
+    if (lead < 0x80) return {lead, 1};
+    std::size_t length = 0;
+    char32_t value = 0, lowest = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, value = lead & 0x1F, lowest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, value = lead & 0x0F, lowest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, value = lead & 0x07, lowest = 0x10000;
+    } else {
+        return {};
+    }
+    if (text.size() - at < length) return {};
+    for (std::size_t i = 1; i < length; ++i) {
+        const unsigned next = byte(at + i);
+        if ((next & 0xC0) != 0x80) return {};
+        value = value << 6 | (next & 0x3F);
+    }
+    if (value < lowest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return {};
+    return {value, length};
+}
+
+// The breaks Unicode says end a line: a comment holding one would not stay on
+// its line in every editor that shows the file.
+bool IsLineBreak(char32_t c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029; }
+
+bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+// A piece of the user's text for a message: one line of valid UTF-8 whatever
+// the text holds, cut after kQuotedBytes with "..." to say so.
+std::string Quoted(std::string_view text) {
+    std::string shown = "'";
+    for (std::size_t at = 0; at < text.size();) {
+        if (at >= kQuotedBytes) {
+            shown += "...";
+            break;
+        }
+        const CodePoint c = DecodeUtf8(text, at);
+        if (c.length == 0 || IsControl(c.value)) {
+            shown += '?';
+            at += std::max<std::size_t>(c.length, 1);
+        } else {
+            shown.append(text.substr(at, c.length));
+            at += c.length;
+        }
+    }
+    return shown + "'";
+}
+
+// The character at text[at] for a message: "'-'", "a blank", "U+0009".
+std::string CharacterShown(std::string_view text, std::size_t at) {
+    if (text[at] == ' ') return "a blank";
+    const CodePoint c = DecodeUtf8(text, at);
+    if (c.length == 0) return Format("the byte %02Xh", static_cast<unsigned char>(text[at]));
+    if (IsControl(c.value)) return Format("U+%04X", static_cast<unsigned>(c.value));
+    return "'" + std::string(text.substr(at, c.length)) + "'";
+}
+
+// ---- fields --------------------------------------------------------------------
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsHexDigits(std::string_view text, std::size_t count) {
+    return text.size() == count && std::all_of(text.begin(), text.end(), IsHexDigit);
+}
+
+std::uint32_t HexValueOf(std::string_view digits) { return HexPrefixValue(digits); }
+
+std::string WordText(std::int32_t word) {
+    if (word < 0) return "----";
+    return Format("%04X", static_cast<unsigned>(word));
+}
+
+std::string OffsetText(std::uint64_t offset) { return Format("+%04llX", static_cast<unsigned long long>(offset)); }
+
+// The text up to the first blank or TAB: a record's kind.
+std::string_view FirstWord(std::string_view line) { return line.substr(0, line.find_first_of(" \t")); }
+
+// Takes the field up to the next blank off rest (all of rest when there is
+// none); `ended` tells whether the blank was missing.
+std::string_view TakeField(std::string_view& rest, bool& ended) {
+    const std::size_t blank = rest.find(' ');
+    ended = blank == std::string_view::npos;
+    const std::string_view field = rest.substr(0, blank);
+    rest.remove_prefix(ended ? rest.size() : blank + 1);
+    return field;
+}
+
+struct RegionNameRow {
+    RegionKind kind;
+    int number;
+    std::string name;
+};
+
+// Every region a data note may name, in file order, as RegionName writes it.
+const std::vector<RegionNameRow>& NoteRegionNames() {
+    static const std::vector<RegionNameRow> rows = [] {
+        std::vector<RegionNameRow> out;
+        for (RegionKind kind : {RegionKind::Header, RegionKind::GraphicsAndSound, RegionKind::Icon})
+            out.push_back({kind, 0, RegionName(kind)});
+        for (int n = 1; n <= 5; ++n)
+            out.push_back({RegionKind::ScreenImage, n, RegionName(RegionKind::ScreenImage, n)});
+        for (int n = 1; n <= 14; ++n)
+            out.push_back({RegionKind::DataSegment, n, RegionName(RegionKind::DataSegment, n)});
+        return out;
+    }();
+    return rows;
+}
+
+std::string DataPlaceText(const Note& note) {
+    return RegionName(note.region, note.regionNumber) + " " + OffsetText(note.regionOffset);
+}
+
+// ---- reading -------------------------------------------------------------------
+
+// What has been read so far, and what the rules need to know of it.
+struct NotesReader {
+    NotesFile file;
+    bool firstLineSeen = false;
+    bool baseLineSeen = false;  // a base line, good or damaged
+    std::unordered_map<std::uint32_t, std::string> nameAt;
+    std::unordered_map<std::string, std::uint32_t> addressOfName;
+    std::unordered_set<std::uint32_t> commentAt;
+    std::map<std::tuple<RegionKind, int, std::uint64_t>, bool> dataCommentAt;
+};
+
+std::string FirstLineProblem(std::string_view line) {
+    std::string_view version = line.substr(std::min(line.size(), kFirstWord.size()));
+    if (!version.empty() && version.front() == ' ') version.remove_prefix(1);
+    if (!version.empty() && std::all_of(version.begin(), version.end(), IsDecimalDigit))
+        return "the notes are in format " + Quoted(version) + "; this version reads format 1 only";
+    return "the first line should read '" + std::string(kNotesFirstLine) + "'";
+}
+
+std::string ReadBase(NotesReader& r, std::string_view rest) {
+    bool ended = false;
+    const std::string_view sizeText = TakeField(rest, ended);
+    if (sizeText.empty() || !std::all_of(sizeText.begin(), sizeText.end(), IsDecimalDigit))
+        return "the size " + Quoted(sizeText) + " is not a decimal number";
+    NotesBase base;
+    for (char digit : sizeText) {
+        const auto d = static_cast<std::uint64_t>(digit - '0');
+        if (base.size > (UINT64_MAX - d) / 10) return "the size " + Quoted(sizeText) + " is too large";
+        base.size = base.size * 10 + d;
+    }
+    if (ended) return "the line ends after the size; the CRC32 and the name follow it";
+    const std::string_view crcText = TakeField(rest, ended);
+    if (!IsHexDigits(crcText, 8)) return "the CRC32 " + Quoted(crcText) + " is not eight hex digits";
+    base.crc32 = HexValueOf(crcText);
+    base.name = std::string(rest);
+    if (r.file.base) return "a second base line; the notes have theirs already";
+    r.file.base = std::move(base);
+    return {};
+}
+
+// "WWWW BBBB AAAA NNNN " at the start of rest, taken off it.
+std::string ReadCodeFields(std::string_view& rest, Note& note) {
+    static constexpr const char* kFieldNames[] = {"word address", "word before it", "word at it", "word after it"};
+    std::int32_t* const words[] = {nullptr, &note.words.before, &note.words.at, &note.words.after};
+    for (int i = 0; i < 4; ++i) {
+        bool ended = false;
+        const std::string_view field = TakeField(rest, ended);
+        if (i > 0 && field == "----") {
+            *words[i] = -1;
+        } else if (!IsHexDigits(field, 4)) {
+            return Format("the %s is %s; it should be four hex digits%s", kFieldNames[i], Quoted(field).c_str(),
+                          i > 0 ? " or '----'" : "");
+        } else if (i == 0) {
+            note.wordAddress = HexValueOf(field);
+        } else {
+            *words[i] = static_cast<std::int32_t>(HexValueOf(field));
+        }
+        if (ended) return Format("the line ends after the %s", kFieldNames[i]);
+    }
+    return {};
+}
+
+std::string ReadCodeNote(NotesReader& r, NoteKind kind, std::string_view rest) {
+    Note note;
+    note.kind = kind;
+    if (std::string problem = ReadCodeFields(rest, note); !problem.empty()) return problem;
+    const std::string address = Format("%04X", note.wordAddress);
+    if (kind == NoteKind::Name) {
+        if (rest.empty()) return "no name after the words";
+        if (std::string problem = NameProblem(rest); !problem.empty())
+            return "the name " + Quoted(rest) + " cannot be used: " + problem;
+        if (auto had = r.nameAt.find(note.wordAddress); had != r.nameAt.end())
+            return address + " already has the name " + Quoted(had->second);
+        if (auto used = r.addressOfName.find(std::string(rest)); used != r.addressOfName.end())
+            return "the name " + Quoted(rest) + Format(" is already used for %04X", used->second);
+        r.nameAt.emplace(note.wordAddress, std::string(rest));
+        r.addressOfName.emplace(std::string(rest), note.wordAddress);
+    } else {
+        if (std::string problem = CommentProblem(rest); !problem.empty())
+            return "the comment cannot be kept: " + problem;
+        if (!r.commentAt.insert(note.wordAddress).second) return address + " already has a comment";
+    }
+    note.text = std::string(rest);
+    r.file.notes.push_back(std::move(note));
+    return {};
+}
+
+std::string ReadDataNote(NotesReader& r, std::string_view rest) {
+    const std::size_t plus = rest.find(" +");
+    if (plus == std::string_view::npos) return "no ' +' and offset after the region";
+    const std::string_view regionText = rest.substr(0, plus);
+    Note note;
+    note.kind = NoteKind::DataComment;
+    const auto& rows = NoteRegionNames();
+    const auto row =
+        std::find_if(rows.begin(), rows.end(), [&](const RegionNameRow& n) { return n.name == regionText; });
+    if (row == rows.end()) {
+        for (RegionKind kind : {RegionKind::Code, RegionKind::EndMark})
+            if (regionText == RegionName(kind)) return Format("the %s holds no data notes", RegionName(kind).c_str());
+        return "there is no region " + Quoted(regionText);
+    }
+    note.region = row->kind;
+    note.regionNumber = row->number;
+
+    rest.remove_prefix(plus + 2);
+    bool ended = false;
+    const std::string_view offsetText = TakeField(rest, ended);
+    if (offsetText.empty() || !std::all_of(offsetText.begin(), offsetText.end(), IsHexDigit))
+        return "the offset " + Quoted("+" + std::string(offsetText)) + " is not hex digits";
+    for (char digit : offsetText) {
+        if (note.regionOffset >> 60 != 0)
+            return "the offset " + Quoted("+" + std::string(offsetText)) + " is too large";
+        note.regionOffset = note.regionOffset << 4 | static_cast<std::uint64_t>(HexValue(digit));
+    }
+    if (ended) return "no comment after the offset";
+    if (std::string problem = CommentProblem(rest); !problem.empty()) return "the comment cannot be kept: " + problem;
+    if (!r.dataCommentAt.emplace(std::tuple(note.region, note.regionNumber, note.regionOffset), true).second)
+        return DataPlaceText(note) + " already has a comment";
+    note.text = std::string(rest);
+    r.file.notes.push_back(std::move(note));
+    return {};
+}
+
+void ReadLine(NotesReader& r, std::string_view line, std::size_t lineNumber) {
+    const std::string_view kind = FirstWord(line);
+    if (!r.firstLineSeen) {
+        r.firstLineSeen = true;
+        if (line == kNotesFirstLine) return;
+        if (kind == kFirstWord) {
+            r.file.kept.push_back({lineNumber, std::string(line), FirstLineProblem(line)});
+            return;
+        }
+        // Perhaps the first line was lost to an editor: the records are worth
+        // more than the line that introduces them.
+        r.file.kept.push_back({0, "", "the file does not begin with '" + std::string(kNotesFirstLine) + "'"});
+    }
+    std::string problem;
+    const std::string_view rest = line.substr(std::min(line.size(), kind.size() + 1));
+    const bool known = kind == "base" || kind == "name" || kind == "comment" || kind == "data" || kind == kFirstWord;
+    if (kind.empty()) {
+        problem = "a record begins at the start of its line";
+    } else if (!known) {
+        r.file.kept.push_back({lineNumber, std::string(line), {}});
+        return;
+    } else if (kind == kFirstWord) {
+        problem = "'" + std::string(kFirstWord) + "' belongs on the first line only";
+    } else if (line.size() == kind.size()) {
+        problem = "nothing follows '" + std::string(kind) + "'";
+    } else if (line[kind.size()] != ' ') {
+        problem = "the fields are separated by one blank";
+    } else if (kind == "base") {
+        r.baseLineSeen = true;
+        problem = ReadBase(r, rest);
+    } else if (kind == "name") {
+        problem = ReadCodeNote(r, NoteKind::Name, rest);
+    } else if (kind == "comment") {
+        problem = ReadCodeNote(r, NoteKind::Comment, rest);
+    } else {
+        problem = ReadDataNote(r, rest);
+    }
+    if (!problem.empty()) r.file.kept.push_back({lineNumber, std::string(line), std::move(problem)});
+}
+
+// ---- the game's code -----------------------------------------------------------
+
+struct CodeWords {
+    ByteView game;
+    std::uint64_t offset = kHeaderSize;
+    std::uint64_t count = 0;
+    std::int32_t At(std::uint64_t address) const {
+        if (address >= count) return -1;
+        const std::uint64_t at = offset + 2 * address;
+        return game[at] << 8 | game[at + 1];
+    }
+};
+
+CodeWords CodeOf(const GameMap& map, ByteView game) {
+    CodeWords code{game};
+    if (const auto region = FindRegion(map, RegionKind::Code)) {
+        code.offset = region->offset;
+        code.count = region->length / 2;
+    }
+    return code;
+}
+
+// Where the words recorded around a code note stand together: "----" before
+// it means the code's first word, "----" after it the code's last.
+bool WordsStandAt(const CodeWords& code, std::uint64_t address, const NoteWords& words) {
+    if (code.At(address) != words.at) return false;
+    const bool beforeMatches = words.before < 0 ? address == 0 : address > 0 && code.At(address - 1) == words.before;
+    const bool afterMatches = words.after < 0 ? address + 1 == code.count : code.At(address + 1) == words.after;
+    return beforeMatches && afterMatches;
+}
+
+NotePlace PlacedAt(const CodeWords& code, std::uint64_t address, bool moved) {
+    NotePlace place;
+    place.placed = true;
+    place.wordAddress = static_cast<std::uint32_t>(address);
+    place.offset = code.offset + 2 * address;
+    place.moved = moved;
+    return place;
+}
+
+NotePlace Unplaced(std::string why) {
+    NotePlace place;
+    place.why = std::move(why);
+    return place;
+}
+
+NotePlace PlaceCodeNote(const Note& note, const CodeWords& code, bool sameBase) {
+    const std::uint64_t address = note.wordAddress;
+    const std::string pastTheEnd = Format("%04X lies past the end of the code (%llu words)", note.wordAddress,
+                                          static_cast<unsigned long long>(code.count));
+    if (sameBase) return address < code.count ? PlacedAt(code, address, false) : Unplaced(pastTheEnd);
+    if (note.words.at < 0) return Unplaced(Format("the note records no word at %04X to find it by", note.wordAddress));
+    if (code.At(address) == note.words.at) return PlacedAt(code, address, false);
+    // Most notes stand where they were written; only the others pay for the search.
+    for (std::uint64_t distance = 1; distance <= kNoteSearchWords; ++distance) {
+        if (distance <= address && WordsStandAt(code, address - distance, note.words))
+            return PlacedAt(code, address - distance, true);
+        if (WordsStandAt(code, address + distance, note.words)) return PlacedAt(code, address + distance, true);
+    }
+    const std::string notFound = Format("%04X not found within %u words", note.words.at, kNoteSearchWords);
+    if (address >= code.count) return Unplaced(pastTheEnd + "; " + notFound);
+    return Unplaced(Format("the word at %04X is %04X, not ", note.wordAddress, code.At(address)) + notFound);
+}
+
+NotePlace PlaceDataNote(const Note& note, const GameMap& map) {
+    const std::string region = RegionName(note.region, note.regionNumber);
+    if (!IsNoteRegion(note.region)) return Unplaced("the " + region + " holds no data notes");
+    const auto found = FindRegion(map, note.region, note.regionNumber);
+    if (!found) return Unplaced("the game has no " + region);
+    if (note.regionOffset >= found->length)
+        return Unplaced(
+            Format("%s is %llu bytes long; ", region.c_str(), static_cast<unsigned long long>(found->length)) +
+            OffsetText(note.regionOffset) + " lies past its end");
+    NotePlace place;
+    place.placed = true;
+    place.offset = found->offset + note.regionOffset;
+    return place;
+}
+
+// Takes places away from notes that would share them: first every note found
+// at its own address, then the moved ones in order.
+void SettleCollisions(const std::vector<Note>& notes, std::vector<NotePlace>& places) {
+    std::unordered_map<std::uint32_t, std::size_t> nameAt, commentAt;
+    std::unordered_map<std::string_view, std::uint32_t> addressOfName;
+    std::unordered_set<std::uint64_t> dataCommentAt;
+    for (const bool movedPass : {false, true}) {
+        for (std::size_t i = 0; i < notes.size(); ++i) {
+            NotePlace& place = places[i];
+            if (!place.placed || place.moved != movedPass) continue;
+            const Note& note = notes[i];
+            const std::string where =
+                movedPass ? Format("found at %04X, which", place.wordAddress) : Format("%04X", place.wordAddress);
+            std::string why;
+            if (note.kind == NoteKind::Name) {
+                if (auto had = nameAt.find(place.wordAddress); had != nameAt.end())
+                    why = where + " has the name " + Quoted(notes[had->second].text) + " already";
+                else if (auto used = addressOfName.find(note.text); used != addressOfName.end())
+                    why = "the name " + Quoted(note.text) + Format(" already stands at %04X", used->second);
+                else {
+                    nameAt.emplace(place.wordAddress, i);
+                    addressOfName.emplace(note.text, place.wordAddress);
+                }
+            } else if (note.kind == NoteKind::Comment) {
+                if (!commentAt.emplace(place.wordAddress, i).second) why = where + " has a comment already";
+            } else if (!dataCommentAt.insert(place.offset).second) {
+                why = DataPlaceText(note) + " has a comment already";
+            }
+            if (!why.empty()) place = Unplaced(std::move(why));
+        }
+    }
+}
+
+}  // namespace
+
+std::string NameProblem(std::string_view name) {
+    if (name.empty()) return "a name cannot be empty";
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!IsAsciiLetter(c) && !IsDecimalDigit(c) && c != '_' && c != '.')
+            return "a name holds only ASCII letters, digits, '_' and '.', not " + CharacterShown(name, i);
+    }
+    if (name.size() > kLongestName)
+        return Format("a name is at most %zu characters long; this one has %zu", kLongestName, name.size());
+    if (!IsAsciiLetter(name[0]) && name[0] != '_')
+        return "a name starts with a letter or '_', not " + CharacterShown(name, 0);
+    // The listing and its labels spell word addresses so.
+    if (IsHexDigits(name, 4)) return "a name is never four hex digits: they read as a word address";
+    return {};
+}
+
+std::string CommentProblem(std::string_view comment) {
+    if (comment.empty()) return "a comment cannot be empty";
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < comment.size(); ++characters) {
+        const CodePoint c = DecodeUtf8(comment, at);
+        if (c.length == 0)
+            return Format("a comment is UTF-8 text; byte %zu (%02Xh) does not belong to a UTF-8 character", at + 1,
+                          static_cast<unsigned char>(comment[at]));
+        if (IsLineBreak(c.value))
+            return Format("a comment stays on one line; character %zu is a line break (U+%04X)", characters + 1,
+                          static_cast<unsigned>(c.value));
+        if (IsControl(c.value) && c.value != '\t')
+            return Format("a comment holds no control character but TAB; character %zu is U+%04X", characters + 1,
+                          static_cast<unsigned>(c.value));
+        at += c.length;
+    }
+    if (characters > kLongestComment)
+        return Format("a comment is at most %zu characters long; this one has %zu", kLongestComment, characters);
+    return {};
+}
+
+bool IsNoteRegion(RegionKind kind) {
+    switch (kind) {
+        case RegionKind::Header:
+        case RegionKind::GraphicsAndSound:
+        case RegionKind::Icon:
+        case RegionKind::ScreenImage:
+        case RegionKind::DataSegment: return true;
+        case RegionKind::Code:
+        case RegionKind::EndMark:
+        case RegionKind::NoRegion: break;
+    }
+    return false;
+}
+
+std::string KeptLineMessage(const KeptLine& line) {
+    const std::string what =
+        line.reason.empty() ? "a record of a kind this version does not know, kept as it stands" : line.reason;
+    return line.lineNumber == 0 ? what : Format("line %zu: ", line.lineNumber) + what;
+}
+
+NotesFile ReadNotes(std::string_view text) {
+    NotesReader r;
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+    std::size_t lineNumber = 0;
+    for (std::size_t at = 0;;) {
+        const std::size_t lineFeed = text.find('\n', at);
+        std::string_view line = text.substr(at, lineFeed == std::string_view::npos ? text.size() - at : lineFeed - at);
+        ++lineNumber;
+        // Every CR at the end, not only the one before LF: a line written back
+        // must read as the same line.
+        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.find_first_not_of(" \t") != std::string_view::npos) ReadLine(r, line, lineNumber);
+        if (lineFeed == std::string_view::npos) break;
+        at = lineFeed + 1;
+    }
+    if (!r.firstLineSeen)
+        r.file.kept.push_back({0, "", "the file does not begin with '" + std::string(kNotesFirstLine) + "'"});
+    if (!r.baseLineSeen)
+        r.file.kept.push_back({0, "", "no base line: the notes do not say which game they were written for"});
+    return std::move(r.file);
+}
+
+bool NoteSortsBefore(const Note& a, const Note& b) {
+    const auto key = [](const Note& n) {
+        const bool data = n.kind == NoteKind::DataComment;
+        return std::tuple(data, data ? 0u : n.wordAddress, n.kind, data ? n.region : RegionKind::NoRegion,
+                          data ? n.regionNumber : 0, data ? n.regionOffset : 0u);
+    };
+    return key(a) < key(b);
+}
+
+std::string WriteNotes(const NotesFile& notes) {
+    std::vector<const Note*> sorted;
+    sorted.reserve(notes.notes.size());
+    for (const Note& note : notes.notes) sorted.push_back(&note);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Note* a, const Note* b) { return NoteSortsBefore(*a, *b); });
+
+    std::string out(kNotesFirstLine);
+    out += '\n';
+    if (notes.base)
+        out += Format("base %llu %08X ", static_cast<unsigned long long>(notes.base->size), notes.base->crc32) +
+               notes.base->name + '\n';
+    for (const Note* note : sorted) {
+        if (note->kind == NoteKind::DataComment) {
+            out += "data " + DataPlaceText(*note);
+        } else {
+            out += note->kind == NoteKind::Name ? "name " : "comment ";
+            out += Format("%04X ", note->wordAddress) + WordText(note->words.before) + ' ' + WordText(note->words.at) +
+                   ' ' + WordText(note->words.after);
+        }
+        out += ' ' + note->text + '\n';
+    }
+    for (const KeptLine& line : notes.kept)
+        if (!line.text.empty()) out += line.text + '\n';
+    return out;
+}
+
+std::string NotesPathFor(const std::string& path) { return path + std::string(kNotesSuffix); }
+
+NotesReading ReadNotesFile(const std::string& path) {
+    NotesReading reading;
+    const auto tooLarge = [&reading](std::uint64_t size) {
+        reading.error =
+            Format("the notes file is %llu bytes; notes files are read up to %llu MiB",
+                   static_cast<unsigned long long>(size), static_cast<unsigned long long>(kLargestNotesFile >> 20));
+        return reading;
+    };
+    // Checked before reading, so that a huge file is never read in.
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error)) {
+        const std::uint64_t size = std::filesystem::file_size(path, error);
+        if (!error && size > kLargestNotesFile) return tooLarge(size);
+    }
+    int errorNumber = 0;
+    const auto file = ReadWholeFile(path, errorNumber);
+    if (!file) {
+        if (errorNumber == ENOENT) reading.missing = true;
+        else if (errorNumber == EISDIR) reading.error = "cannot read the notes file: it is a folder";
+        else reading.error = std::string("cannot read the notes file: ") + std::strerror(errorNumber);
+        return reading;
+    }
+    const ByteView bytes = file->view();
+    if (bytes.size() > kLargestNotesFile) return tooLarge(bytes.size());
+    reading.notes = ReadNotes({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    return reading;
+}
+
+bool WriteNotesFile(const std::string& path, const NotesFile& notes, std::string* error) {
+    const std::string text = WriteNotes(notes);
+    return WriteFileAtomically(path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, error);
+}
+
+NotesBase BaseOf(std::string name, ByteView game) {
+    if (const std::size_t slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return {std::move(name), game.size(), Crc32(game)};
+}
+
+NotesPlacement PlaceNotes(const NotesFile& notes, ByteView game) {
+    NotesPlacement placement;
+    placement.baseDiffers = !notes.base || notes.base->size != game.size() || notes.base->crc32 != Crc32(game);
+    const GameMap map = MapGame(game);
+    const CodeWords code = CodeOf(map, game);
+    placement.places.reserve(notes.notes.size());
+    for (const Note& note : notes.notes)
+        placement.places.push_back(note.kind == NoteKind::DataComment
+                                       ? PlaceDataNote(note, map)
+                                       : PlaceCodeNote(note, code, !placement.baseDiffers));
+    SettleCollisions(notes.notes, placement.places);
+    return placement;
+}
+
+NoteWords WordsAround(ByteView game, std::uint32_t wordAddress) {
+    const CodeWords code = CodeOf(MapGame(game), game);
+    const std::uint64_t address = wordAddress;
+    return {address > 0 ? code.At(address - 1) : -1, code.At(address), code.At(address + 1)};
+}
+
+}  // namespace tessaly
