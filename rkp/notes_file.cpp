@@ -337,13 +337,13 @@ CodeWords CodeOf(const GameMap& map, ByteView game) {
     return code;
 }
 
-// Where the words recorded around a code note stand together: "----" before
-// it means the code's first word, "----" after it the code's last.
+// Where the words recorded around a code note stand together. A neighbour
+// recorded as "----" is not compared: the first word of the code must still
+// be found when words are put in front of it.
 bool WordsStandAt(const CodeWords& code, std::uint64_t address, const NoteWords& words) {
     if (code.At(address) != words.at) return false;
-    const bool beforeMatches = words.before < 0 ? address == 0 : address > 0 && code.At(address - 1) == words.before;
-    const bool afterMatches = words.after < 0 ? address + 1 == code.count : code.At(address + 1) == words.after;
-    return beforeMatches && afterMatches;
+    if (words.before >= 0 && (address == 0 || code.At(address - 1) != words.before)) return false;
+    return words.after < 0 || code.At(address + 1) == words.after;
 }
 
 NotePlace PlacedAt(const CodeWords& code, std::uint64_t address, bool moved) {
@@ -374,9 +374,10 @@ NotePlace PlaceCodeNote(const Note& note, const CodeWords& code, bool sameBase) 
             return PlacedAt(code, address - distance, true);
         if (WordsStandAt(code, address + distance, note.words)) return PlacedAt(code, address + distance, true);
     }
-    const std::string notFound = Format("%04X not found within %u words", note.words.at, kNoteSearchWords);
-    if (address >= code.count) return Unplaced(pastTheEnd + "; " + notFound);
-    return Unplaced(Format("the word at %04X is %04X, not ", note.wordAddress, code.At(address)) + notFound);
+    if (address >= code.count)
+        return Unplaced(pastTheEnd + Format("; %04X not found within %u words", note.words.at, kNoteSearchWords));
+    return Unplaced(Format("the word at %04X is %04X, not %04X; not found within %u words", note.wordAddress,
+                           code.At(address), note.words.at, kNoteSearchWords));
 }
 
 NotePlace PlaceDataNote(const Note& note, const GameMap& map) {
