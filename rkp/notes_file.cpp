@@ -105,10 +105,15 @@ bool IsHexDigits(std::string_view text, std::size_t count) {
 
 std::uint32_t HexValueOf(std::string_view digits) { return HexPrefixValue(digits); }
 
-std::string WordText(std::int32_t word) {
-    if (word < 0) return "----";
-    return Format("%04X", static_cast<unsigned>(word));
+// Four digits at least: a value past FFFF is written whole, never cut.
+std::string AddressText(std::uint32_t address) {
+    if (address > 0xFFFF) return Format("%04X", address);
+    std::string text(4, '0');
+    WriteHexDigits(text.data(), address, 4);
+    return text;
 }
+
+std::string WordText(std::int32_t word) { return word < 0 ? "----" : AddressText(static_cast<std::uint32_t>(word)); }
 
 std::string OffsetText(std::uint64_t offset) { return Format("+%04llX", static_cast<unsigned long long>(offset)); }
 
@@ -218,7 +223,7 @@ std::string ReadCodeNote(NotesReader& r, NoteKind kind, std::string_view rest) {
     Note note;
     note.kind = kind;
     if (std::string problem = ReadCodeFields(rest, note); !problem.empty()) return problem;
-    const std::string address = Format("%04X", note.wordAddress);
+    const std::string address = AddressText(note.wordAddress);
     if (kind == NoteKind::Name) {
         if (rest.empty()) return "no name after the words";
         if (std::string problem = NameProblem(rest); !problem.empty())
@@ -337,13 +342,13 @@ CodeWords CodeOf(const GameMap& map, ByteView game) {
     return code;
 }
 
-// Where the words recorded around a code note stand together: "----" before
-// it means the code's first word, "----" after it the code's last.
+// Where the words recorded around a code note stand together. A neighbour
+// recorded as "----" is not compared: the first word of the code must still
+// be found when words are put in front of it.
 bool WordsStandAt(const CodeWords& code, std::uint64_t address, const NoteWords& words) {
     if (code.At(address) != words.at) return false;
-    const bool beforeMatches = words.before < 0 ? address == 0 : address > 0 && code.At(address - 1) == words.before;
-    const bool afterMatches = words.after < 0 ? address + 1 == code.count : code.At(address + 1) == words.after;
-    return beforeMatches && afterMatches;
+    if (words.before >= 0 && (address == 0 || code.At(address - 1) != words.before)) return false;
+    return words.after < 0 || code.At(address + 1) == words.after;
 }
 
 NotePlace PlacedAt(const CodeWords& code, std::uint64_t address, bool moved) {
@@ -363,9 +368,11 @@ NotePlace Unplaced(std::string why) {
 
 NotePlace PlaceCodeNote(const Note& note, const CodeWords& code, bool sameBase) {
     const std::uint64_t address = note.wordAddress;
-    const std::string pastTheEnd = Format("%04X lies past the end of the code (%llu words)", note.wordAddress,
-                                          static_cast<unsigned long long>(code.count));
-    if (sameBase) return address < code.count ? PlacedAt(code, address, false) : Unplaced(pastTheEnd);
+    const auto pastTheEnd = [&] {
+        return Format("%04X lies past the end of the code (%llu words)", note.wordAddress,
+                      static_cast<unsigned long long>(code.count));
+    };
+    if (sameBase) return address < code.count ? PlacedAt(code, address, false) : Unplaced(pastTheEnd());
     if (note.words.at < 0) return Unplaced(Format("the note records no word at %04X to find it by", note.wordAddress));
     if (code.At(address) == note.words.at) return PlacedAt(code, address, false);
     // Most notes stand where they were written; only the others pay for the search.
@@ -374,9 +381,10 @@ NotePlace PlaceCodeNote(const Note& note, const CodeWords& code, bool sameBase) 
             return PlacedAt(code, address - distance, true);
         if (WordsStandAt(code, address + distance, note.words)) return PlacedAt(code, address + distance, true);
     }
-    const std::string notFound = Format("%04X not found within %u words", note.words.at, kNoteSearchWords);
-    if (address >= code.count) return Unplaced(pastTheEnd + "; " + notFound);
-    return Unplaced(Format("the word at %04X is %04X, not ", note.wordAddress, code.At(address)) + notFound);
+    if (address >= code.count)
+        return Unplaced(pastTheEnd() + Format("; %04X not found within %u words", note.words.at, kNoteSearchWords));
+    return Unplaced(Format("the word at %04X is %04X, not %04X; not found within %u words", note.wordAddress,
+                           code.At(address), note.words.at, kNoteSearchWords));
 }
 
 NotePlace PlaceDataNote(const Note& note, const GameMap& map) {
@@ -395,30 +403,43 @@ NotePlace PlaceDataNote(const Note& note, const GameMap& map) {
 }
 
 // Takes places away from notes that would share them: first every note found
-// at its own address, then the moved ones in order.
+// at its own address, then the moved ones in order. Code places are looked up
+// in tables by address (a read word address has four digits, so they stay
+// small); the rest, fewer in practice, by hashing.
 void SettleCollisions(const std::vector<Note>& notes, std::vector<NotePlace>& places) {
-    std::unordered_map<std::uint32_t, std::size_t> nameAt, commentAt;
+    constexpr std::size_t kFree = SIZE_MAX;
+    std::size_t codePlaces = 0;
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        if (places[i].placed && notes[i].kind != NoteKind::DataComment)
+            codePlaces = std::max<std::size_t>(codePlaces, places[i].wordAddress + std::size_t{1});
+    std::vector<std::size_t> nameAt(codePlaces, kFree), commentAt(codePlaces, kFree);
     std::unordered_map<std::string_view, std::uint32_t> addressOfName;
     std::unordered_set<std::uint64_t> dataCommentAt;
+    addressOfName.reserve(notes.size());
+
     for (const bool movedPass : {false, true}) {
         for (std::size_t i = 0; i < notes.size(); ++i) {
             NotePlace& place = places[i];
             if (!place.placed || place.moved != movedPass) continue;
             const Note& note = notes[i];
-            const std::string where =
-                movedPass ? Format("found at %04X, which", place.wordAddress) : Format("%04X", place.wordAddress);
+            const auto where = [&] {
+                return movedPass ? "found at " + AddressText(place.wordAddress) + ", which"
+                                 : AddressText(place.wordAddress);
+            };
             std::string why;
             if (note.kind == NoteKind::Name) {
-                if (auto had = nameAt.find(place.wordAddress); had != nameAt.end())
-                    why = where + " has the name " + Quoted(notes[had->second].text) + " already";
-                else if (auto used = addressOfName.find(note.text); used != addressOfName.end())
-                    why = "the name " + Quoted(note.text) + Format(" already stands at %04X", used->second);
-                else {
-                    nameAt.emplace(place.wordAddress, i);
-                    addressOfName.emplace(note.text, place.wordAddress);
+                std::size_t& owner = nameAt[place.wordAddress];
+                if (owner != kFree) {
+                    why = where() + " has the name " + Quoted(notes[owner].text) + " already";
+                } else if (const auto [used, isNew] = addressOfName.emplace(note.text, place.wordAddress); !isNew) {
+                    why = "the name " + Quoted(note.text) + " already stands at " + AddressText(used->second);
+                } else {
+                    owner = i;
                 }
             } else if (note.kind == NoteKind::Comment) {
-                if (!commentAt.emplace(place.wordAddress, i).second) why = where + " has a comment already";
+                std::size_t& owner = commentAt[place.wordAddress];
+                if (owner != kFree) why = where() + " has a comment already";
+                else owner = i;
             } else if (!dataCommentAt.insert(place.offset).second) {
                 why = DataPlaceText(note) + " has a comment already";
             }
@@ -534,8 +555,8 @@ std::string WriteNotes(const NotesFile& notes) {
             out += "data " + DataPlaceText(*note);
         } else {
             out += note->kind == NoteKind::Name ? "name " : "comment ";
-            out += Format("%04X ", note->wordAddress) + WordText(note->words.before) + ' ' + WordText(note->words.at) +
-                   ' ' + WordText(note->words.after);
+            out += AddressText(note->wordAddress) + ' ' + WordText(note->words.before) + ' ' +
+                   WordText(note->words.at) + ' ' + WordText(note->words.after);
         }
         out += ' ' + note->text + '\n';
     }
