@@ -22,13 +22,13 @@ InstructionCompletion::InstructionCompletion(SourceEditor* editor, SourceMapKeep
 void InstructionCompletion::Write(const QString& chosen) {
     const std::size_t line = editor_->CaretLine();
     const std::string text = editor_->LineText(line);
-    const auto name = std::find_if(nameChoices_.begin(), nameChoices_.end(),
-                                   [&](const auto& choice) { return choice.first == chosen; });
-    if (name != nameChoices_.end()) {
+    const auto named = std::find_if(nameChoices_.begin(), nameChoices_.end(),
+                                    [&](const auto& choice) { return choice.first == chosen; });
+    if (named != nameChoices_.end()) {
         const auto column = static_cast<std::size_t>(editor_->CaretPosition() - editor_->PositionOfLine(line));
         if (const std::optional<TargetAtCaret> at = BranchTargetAt(text, column)) {
-            editor_->ReplaceLine(line, WithBranchTarget(text, *at, name->second),
-                                 static_cast<std::int64_t>(at->begin + 3 + name->second.size()));
+            editor_->ReplaceLine(line, WithBranchTarget(text, *at, named->second),
+                                 static_cast<std::int64_t>(at->begin + 3 + named->second.size()));
         }
     } else {
         const std::string instruction = ToCodePage(chosen).value_or(std::string());
