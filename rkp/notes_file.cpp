@@ -103,8 +103,6 @@ bool IsHexDigits(std::string_view text, std::size_t count) {
     return text.size() == count && std::all_of(text.begin(), text.end(), IsHexDigit);
 }
 
-std::uint32_t HexValueOf(std::string_view digits) { return HexPrefixValue(digits); }
-
 // Four digits at least: a value past FFFF is written whole, never cut.
 std::string AddressText(std::uint32_t address) {
     if (address > 0xFFFF) return Format("%04X", address);
@@ -190,7 +188,7 @@ std::string ReadBase(NotesReader& r, std::string_view rest) {
     if (ended) return "the line ends after the size; the CRC32 and the name follow it";
     const std::string_view crcText = TakeField(rest, ended);
     if (!IsHexDigits(crcText, 8)) return "the CRC32 " + Quoted(crcText) + " is not eight hex digits";
-    base.crc32 = HexValueOf(crcText);
+    base.crc32 = HexPrefixValue(crcText);
     base.name = std::string(rest);
     if (r.file.base) return "a second base line; the notes have theirs already";
     r.file.base = std::move(base);
@@ -210,9 +208,9 @@ std::string ReadCodeFields(std::string_view& rest, Note& note) {
             return Format("the %s is %s; it should be four hex digits%s", kFieldNames[i], Quoted(field).c_str(),
                           i > 0 ? " or '----'" : "");
         } else if (i == 0) {
-            note.wordAddress = HexValueOf(field);
+            note.wordAddress = HexPrefixValue(field);
         } else {
-            *words[i] = static_cast<std::int32_t>(HexValueOf(field));
+            *words[i] = static_cast<std::int32_t>(HexPrefixValue(field));
         }
         if (ended) return Format("the line ends after the %s", kFieldNames[i]);
     }
@@ -295,6 +293,7 @@ void ReadLine(NotesReader& r, std::string_view line, std::size_t lineNumber) {
     }
     std::string problem;
     const std::string_view rest = line.substr(std::min(line.size(), kind.size() + 1));
+    if (kind == "base") r.baseLineSeen = true;
     const bool known = kind == "base" || kind == "name" || kind == "comment" || kind == "data" || kind == kFirstWord;
     if (kind.empty()) {
         problem = "a record begins at the start of its line";
@@ -308,7 +307,6 @@ void ReadLine(NotesReader& r, std::string_view line, std::size_t lineNumber) {
     } else if (line[kind.size()] != ' ') {
         problem = "the fields are separated by one blank";
     } else if (kind == "base") {
-        r.baseLineSeen = true;
         problem = ReadBase(r, rest);
     } else if (kind == "name") {
         problem = ReadCodeNote(r, NoteKind::Name, rest);
@@ -403,20 +401,16 @@ NotePlace PlaceDataNote(const Note& note, const GameMap& map) {
 }
 
 // Takes places away from notes that would share them: first every note found
-// at its own address, then the moved ones in order. Code places are looked up
-// in tables by address (a read word address has four digits, so they stay
-// small); the rest, fewer in practice, by hashing.
+// at its own address, then the moved ones in order. Hashed rather than kept
+// in tables by address, so that notes far out in a damaged game's code cost
+// no more memory than the others.
 void SettleCollisions(const std::vector<Note>& notes, std::vector<NotePlace>& places) {
-    constexpr std::size_t kFree = SIZE_MAX;
-    std::size_t codePlaces = 0;
-    for (std::size_t i = 0; i < notes.size(); ++i)
-        if (places[i].placed && notes[i].kind != NoteKind::DataComment)
-            codePlaces = std::max<std::size_t>(codePlaces, places[i].wordAddress + std::size_t{1});
-    std::vector<std::size_t> nameAt(codePlaces, kFree), commentAt(codePlaces, kFree);
+    std::unordered_map<std::uint32_t, std::size_t> nameAt, commentAt;
     std::unordered_map<std::string_view, std::uint32_t> addressOfName;
     std::unordered_set<std::uint64_t> dataCommentAt;
+    nameAt.reserve(notes.size());
+    commentAt.reserve(notes.size());
     addressOfName.reserve(notes.size());
-
     for (const bool movedPass : {false, true}) {
         for (std::size_t i = 0; i < notes.size(); ++i) {
             NotePlace& place = places[i];
@@ -428,18 +422,15 @@ void SettleCollisions(const std::vector<Note>& notes, std::vector<NotePlace>& pl
             };
             std::string why;
             if (note.kind == NoteKind::Name) {
-                std::size_t& owner = nameAt[place.wordAddress];
-                if (owner != kFree) {
-                    why = where() + " has the name " + Quoted(notes[owner].text) + " already";
+                if (const auto had = nameAt.find(place.wordAddress); had != nameAt.end()) {
+                    why = where() + " has the name " + Quoted(notes[had->second].text) + " already";
                 } else if (const auto [used, isNew] = addressOfName.emplace(note.text, place.wordAddress); !isNew) {
                     why = "the name " + Quoted(note.text) + " already stands at " + AddressText(used->second);
                 } else {
-                    owner = i;
+                    nameAt.emplace(place.wordAddress, i);
                 }
             } else if (note.kind == NoteKind::Comment) {
-                std::size_t& owner = commentAt[place.wordAddress];
-                if (owner != kFree) why = where() + " has a comment already";
-                else owner = i;
+                if (!commentAt.emplace(place.wordAddress, i).second) why = where() + " has a comment already";
             } else if (!dataCommentAt.insert(place.offset).second) {
                 why = DataPlaceText(note) + " has a comment already";
             }

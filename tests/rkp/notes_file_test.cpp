@@ -315,6 +315,10 @@ INSTANTIATE_TEST_SUITE_P(
                       NotesText({"tessaly-notes 1", "base x 00000000 a.rkp"}),
                       {"line 2: the size 'x' is not a decimal number | base x 00000000 a.rkp"},
                       0},
+        FirstLineCase{"BaseWithoutFields",
+                      NotesText({"tessaly-notes 1", "base\t1 00000000 a.rkp"}),
+                      {"line 2: the fields are separated by one blank | base\t1 00000000 a.rkp"},
+                      0},
         FirstLineCase{"BaseWithoutName", NotesText({"tessaly-notes 1", "base 0 00000000"}), {}, 0}),
     NameOfRow());
 
