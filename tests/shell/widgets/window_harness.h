@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QTest>
 #include <memory>
-#include <optional>
 
 #include "shell/widgets/main_window.h"
 #include "shell/widgets/message_list.h"
@@ -49,10 +48,10 @@ struct WindowHarness {
     // without an answer left gets No.
     QList<bool> questionAnswers;
     QList<MessageBoxShown> questions;
-    // Answers for the next one-line questions, in order; one without an
-    // answer left is cancelled.
+    // Answers for the next one-line text questions, in order; a question
+    // without an answer left is cancelled.
     QStringList textAnswers;
-    QList<MessageBoxShown> textQuestions;  // the label and the title asked with
+    QList<MessageBoxShown> textQuestions;  // title and label
     std::unique_ptr<MainWindow> window;
 
     explicit WindowHarness(int screenWidth = 1024) : WindowHarness(WindowOptions{screenWidth, {}}) {}
@@ -73,9 +72,11 @@ struct WindowHarness {
         platform.showMessageBox = [this](const QString& text, const QString& title) {
             messageBoxes.append({text, title});
         };
-        platform.askText = [this](const QString& title, const QString& label, const QString&) {
+        platform.askText = [this](const QString& title, const QString& label,
+                                  const QString&) -> std::optional<QString> {
             textQuestions.append({label, title});
-            return textAnswers.isEmpty() ? std::optional<QString>() : std::optional<QString>(textAnswers.takeFirst());
+            if (textAnswers.isEmpty()) return std::nullopt;
+            return textAnswers.takeFirst();
         };
         window = std::make_unique<MainWindow>(platform);
         window->show();
