@@ -1,6 +1,7 @@
 #include "editor/name_lookup.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "editor/instruction_chart.h"
 #include "io/code_page.h"
@@ -94,15 +95,20 @@ LineReferences ReferencesTo(const SourceMap& map, const ListingNotes& notes, std
 std::vector<NamedTarget> NamedTargets(const ListingNotes& notes, const SourceMap& map) {
     std::vector<NamedTarget> targets;
     const std::vector<std::uint64_t> offsets = LineOffsets(map);
+    // Compile resolves a label to its first definition, and a word address
+    // only where no line defines it as a label. One pass finds the first
+    // definitions: a game's notes can name thousands of words.
+    std::unordered_map<LabelKey, std::size_t> firstDefinition;
+    for (std::size_t i = 0; i < map.lines.size(); ++i)
+        if (map.lines[i].definition != 0) firstDefinition.emplace(map.lines[i].definition, i);
     for (const LineNote& note : notes.notes) {
         if (note.kind != NoteKind::Name || note.line >= map.lines.size()) continue;
-        // Compile resolves a label to its first definition, and a word
-        // address only where no line defines it as a label.
         std::optional<std::string> label;
-        if (const LabelKey own = LabelOfLine(map, note.line); own != 0 && DefinitionLine(map, own) == note.line)
+        const LabelKey own = LabelOfLine(map, note.line);
+        if (const auto first = firstDefinition.find(own); own != 0 && first->second == note.line)
             label = LabelKeyName(own);
         else if (const auto address = AddressLabel(map, offsets, note.line);
-                 address && !DefinitionLine(map, MakeLabelKey(*address)))
+                 address && map.definitions.count(MakeLabelKey(*address)) == 0)
             label = address;
         if (label) targets.push_back({note.text, *label, note.line});
     }
