@@ -1,7 +1,9 @@
 // The desktop window at work on the 16 MiB benchmark game, on Qt's offscreen
-// platform: opening it (listing, editor text, previews, colours), one typed key
-// in its listing with the line checks, go-to, follow and references, a key in
-// the instruction chart's filter, and "Compile RKP" from the window.
+// platform: opening it (listing, editor text, previews, colours), with and
+// without 10,000 names and 10,000 comments beside it, one typed key in its
+// listing with the line checks (with and without those notes), go-to, follow
+// and references, a key in the instruction chart's filter, and "Compile RKP"
+// from the window.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -44,6 +46,17 @@ const fs::path& BigGame() {
     return path;
 }
 
+// A copy of the game with its notes beside it (make_big_notes).
+const fs::path& NotedGame() {
+    static const fs::path path = [] {
+        const fs::path noted = BigGame().parent_path() / "noted.rkp";
+        fs::copy_file(BigGame(), noted, fs::copy_options::overwrite_existing);
+        if (tessaly::bench::RunGenerator({TESSALY_MAKE_BIG_NOTES, noted.string()}) != 0) std::abort();
+        return noted;
+    }();
+    return path;
+}
+
 tessaly::Platform QuietPlatform() {
     tessaly::Platform platform;
     platform.screenWidth = 1280;
@@ -55,18 +68,18 @@ tessaly::Platform QuietPlatform() {
 
 struct OpenWindow {
     tessaly::MainWindow window{QuietPlatform()};
-    OpenWindow() {
+    explicit OpenWindow(const fs::path& game = BigGame()) {
         window.show();
         window.Start();
-        window.OpenFile(QString::fromStdString(BigGame().string()));
+        window.OpenFile(QString::fromStdString(game.string()));
         QCoreApplication::processEvents();
         // The assembler's view of the lines, as the first pause after opening leaves it.
         window.MapKeeper()->Map();
     }
 };
 
-void BM_OpenBigGame(benchmark::State& state) {
-    const QString path = QString::fromStdString(BigGame().string());
+void OpenBigGame(benchmark::State& state, const fs::path& game) {
+    const QString path = QString::fromStdString(game.string());
     tessaly::MainWindow window(QuietPlatform());
     window.show();
     window.Start();
@@ -76,10 +89,14 @@ void BM_OpenBigGame(benchmark::State& state) {
     }
     state.counters["lines"] = static_cast<double>(window.Editor()->lines());
 }
+void BM_OpenBigGame(benchmark::State& state) { OpenBigGame(state, BigGame()); }
 BENCHMARK(BM_OpenBigGame)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The notes read, placed, tied to their lines and drawn: at most 1.3 times the open without them.
+void BM_OpenBigGameWithNotes(benchmark::State& state) { OpenBigGame(state, NotedGame()); }
+BENCHMARK(BM_OpenBigGameWithNotes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_KeyInBigListing(benchmark::State& state) {
-    OpenWindow open;
+void KeyInBigListing(benchmark::State& state, const fs::path& game) {
+    OpenWindow open(game);
     tessaly::SourceEditor* editor = open.window.Editor();
     editor->PlaceCaret(editor->Length() / 2);
     QCoreApplication::processEvents();
@@ -90,7 +107,11 @@ void BM_KeyInBigListing(benchmark::State& state) {
         QCoreApplication::processEvents();
     }
 }
+void BM_KeyInBigListing(benchmark::State& state) { KeyInBigListing(state, BigGame()); }
 BENCHMARK(BM_KeyInBigListing)->Unit(benchmark::kMillisecond)->Iterations(200);
+// The notes follow every change of the lines: a key stays within 5 ms.
+void BM_KeyInBigListingWithNotes(benchmark::State& state) { KeyInBigListing(state, NotedGame()); }
+BENCHMARK(BM_KeyInBigListingWithNotes)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // The navigation keys' work on the big listing, from the key to the caret on its line.
 void BM_GoToLastWord(benchmark::State& state) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "asm/assembler.h"
+#include "editor/line_notes.h"
 #include "editor/line_style.h"
 #include "io/code_page.h"
 #include "io/text_format.h"
@@ -217,7 +218,11 @@ std::string BranchFacts(const ListingContext& c, std::size_t line) {
     }
     const std::int64_t own = WordAddressAt(c.offsets[line]);
     const std::int64_t to = WordAddressAt(c.offsets[*target]);
-    std::string out = Format("Branch target: word address %04llX", static_cast<unsigned long long>(to & 0xFFFF));
+    std::string out = "Branch target: ";
+    // The user's name of the target says more than its address; a text without notes reads as it always did.
+    if (const LineNote* named = c.notes ? NoteOnLine(*c.notes, *target, NoteKind::Name) : nullptr)
+        out += named->text + ", ";
+    out += Format("word address %04llX", static_cast<unsigned long long>(to & 0xFFFF));
     if (map.lines[*target].definition != 0) out += ", label L:" + LabelKeyName(map.lines[*target].definition);
     out += Format(", line %llu, offset %+lld words\n", static_cast<unsigned long long>(*target + 1),
                   static_cast<long long>(to - own));
@@ -274,6 +279,10 @@ std::string HoverFacts(std::string_view text, const SourceMap& map, std::size_t 
 }
 
 std::string HelpText(const ListingContext& c, std::size_t line, std::string_view lineText, bool withProblem) {
+    return HelpProblems(c, line, lineText, withProblem) + HoverFacts(c, line, lineText);
+}
+
+std::string HelpProblems(const ListingContext& c, std::size_t line, std::string_view lineText, bool withProblem) {
     const SourceMap& map = *c.map;
     std::string help;
     const int number = static_cast<int>(line + 1);
@@ -281,7 +290,23 @@ std::string HelpText(const ListingContext& c, std::size_t line, std::string_view
         help += TaggedMessage(number, problem->message) + "\n";
     if (RefersToUndefinedLabel(map, line))
         help += TaggedMessage(number, "Label:" + LabelKeyName(map.lines[line].reference) + " NICHT DEFINIERT!") + "\n";
-    return help + HoverFacts(c, line, lineText);
+    return help;
+}
+
+std::string NoteFacts(const ListingNotes& notes, std::size_t line) {
+    std::string out;
+    for (const LineNote* note : NotesOnLine(notes, line)) {
+        switch (note->kind) {
+            case NoteKind::Name: out += "Name: "; break;
+            case NoteKind::Comment: out += "Comment: "; break;
+            case NoteKind::DataComment:
+                out += note->byteInLine == 0 ? std::string("Comment: ")
+                                             : Format("Comment on byte +%u: ", note->byteInLine);
+                break;
+        }
+        out += note->text + "\n";
+    }
+    return out;
 }
 
 std::string HoverFacts(const ListingContext& c, std::size_t line, std::string_view lineText) {

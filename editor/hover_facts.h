@@ -13,6 +13,8 @@
 
 namespace tessaly {
 
+struct ListingNotes;
+
 // What the help of any line needs to know of the whole text, worked out once
 // for a text as it stands: the map of the game it compiles to and each
 // line's file offset. Valid while text and map are.
@@ -20,7 +22,8 @@ struct ListingContext {
     std::string_view text;
     const SourceMap* map = nullptr;
     GameMap game;
-    std::vector<std::uint64_t> offsets;  // one per line, and the file's length after the last
+    std::vector<std::uint64_t> offsets;   // one per line, and the file's length after the last
+    const ListingNotes* notes = nullptr;  // with notes, a branch names its target
 };
 ListingContext MakeListingContext(std::string_view text, const SourceMap& map);
 
@@ -36,6 +39,14 @@ std::string HoverFacts(std::string_view text, const SourceMap& map, std::size_t 
 std::string HelpText(const ListingContext& context, std::size_t line, std::string_view lineText, bool withProblem);
 std::string HelpText(std::string_view text, const SourceMap& map, std::size_t line, std::string_view lineText,
                      bool withProblem);
+// The first part of HelpText: the fault and the undefined label, before the facts.
+std::string HelpProblems(const ListingContext& context, std::size_t line, std::string_view lineText, bool withProblem);
+
+// A line's own notes as help shows them between the problems and the facts:
+// "Name: …", "Comment: …", a data comment on another than the line's first
+// byte as "Comment on byte +3: …". UTF-8, unlike the single-byte facts, for
+// a comment may hold any character; empty when the line has none.
+std::string NoteFacts(const ListingNotes& notes, std::size_t line);
 
 // Parts of the above, for callers that want them one by one.
 std::string WordFacts(std::uint16_t word);  // hex, binary, family, fields, shared texts

@@ -4,6 +4,8 @@
 #include <tuple>
 
 #include "io/text_format.h"
+#include "io/text_lines.h"
+#include "rkp/listing_columns.h"
 #include "rkp/rkp_format.h"
 
 namespace tessaly {
@@ -35,24 +37,80 @@ std::vector<std::uint64_t> LineOffsets(const SourceMap& map) {
     return offsets;
 }
 
-std::optional<std::size_t> LineOfOffset(const SourceMap& map, const std::vector<std::uint64_t>& offsets,
-                                        std::uint64_t offset) {
-    if (offsets.size() != map.lines.size() + 1 || offset >= offsets.back()) return std::nullopt;
+LineTable LineTableOf(const SourceMap& map) {
+    LineTable table;
+    table.offsets = LineOffsets(map);
+    table.kinds.reserve(map.lines.size());
+    for (const LineFacts& facts : map.lines) table.kinds.push_back(facts.kind);
+    return table;
+}
+
+std::optional<PrintedPlace> ReadPrintedPlace(std::string_view line) {
+    const std::string_view decimal = ListingField(line, kDecimalOffsetColumn);
+    const std::string_view kind = ListingField(line, kKindColumn);
+    if (decimal.size() != kDecimalOffsetColumn.width || kind.size() != kKindColumn.width || kind.back() != ']')
+        return std::nullopt;
+    PrintedPlace place;
+    for (const char c : decimal) {
+        if (c < '0' || c > '9') return std::nullopt;
+        place.offset = place.offset * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    place.kind = kind == "DATA]" ? LineKind::Data : LineKind::Word;
+    return place;
+}
+
+LineTable LineTableOfListing(std::string_view text, std::uint64_t fileSize) {
+    constexpr std::uint64_t kEmptyLine = UINT64_MAX;
+    LineTable table;
+    bool readable = true;
+    std::uint64_t lastOffset = 0;
+    ForEachLine(text, [&](std::string_view line, std::size_t) {
+        if (line.empty()) {
+            // Adds no byte: it starts where the next line does (filled in below).
+            table.offsets.push_back(kEmptyLine);
+            table.kinds.push_back(LineKind::Other);
+            return true;
+        }
+        const std::optional<PrintedPlace> place = ReadPrintedPlace(line);
+        readable = place && place->offset >= lastOffset;
+        if (!readable) return false;
+        lastOffset = place->offset;
+        table.offsets.push_back(place->offset);
+        table.kinds.push_back(place->kind);
+        return true;
+    });
+    if (!readable || table.offsets.empty() || fileSize < lastOffset) return {};
+    table.offsets.push_back(fileSize);
+    for (std::size_t i = table.offsets.size() - 1; i-- > 0;)
+        if (table.offsets[i] == kEmptyLine) table.offsets[i] = table.offsets[i + 1];
+    return table;
+}
+
+std::optional<std::size_t> LineOfOffset(const LineTable& table, std::uint64_t offset) {
+    const std::vector<std::uint64_t>& offsets = table.offsets;
+    if (offsets.size() != table.kinds.size() + 1 || offset >= offsets.back()) return std::nullopt;
     // The last line starting at or before offset; lines adding no byte share
     // their offset with the next line that does.
     auto it = std::upper_bound(offsets.begin(), offsets.end(), offset);
     std::size_t line = static_cast<std::size_t>(it - offsets.begin()) - 1;
-    while (line < map.lines.size() && map.lines[line].bytes == 0) ++line;
-    if (line >= map.lines.size()) return std::nullopt;
+    while (line < table.kinds.size() && offsets[line + 1] == offsets[line]) ++line;
+    if (line >= table.kinds.size()) return std::nullopt;
     return line;
 }
 
-ListingNotes TieNotes(const NotesFile& file, const NotesPlacement& placement, const SourceMap& map,
+LineFinder FinderOf(const LineTable& table) {
+    return [&table](std::uint64_t offset) -> std::optional<LineHit> {
+        const std::optional<std::size_t> line = LineOfOffset(table, offset);
+        if (!line) return std::nullopt;
+        return LineHit{*line, table.offsets[*line], table.kinds[*line]};
+    };
+}
+
+ListingNotes TieNotes(const NotesFile& file, const NotesPlacement& placement, const LineFinder& findLine,
                       const std::function<std::string(std::size_t)>& lineText) {
     ListingNotes tied;
     tied.base = file.base;
     tied.kept = file.kept;
-    const std::vector<std::uint64_t> offsets = LineOffsets(map);
     for (std::size_t i = 0; i < file.notes.size(); ++i) {
         const Note& note = file.notes[i];
         const NotePlace place = i < placement.places.size() ? placement.places[i] : NotePlace{};
@@ -60,21 +118,20 @@ ListingNotes TieNotes(const NotesFile& file, const NotesPlacement& placement, co
             tied.unplaced.push_back({note, place.why.empty() ? std::string("not found in this file") : place.why});
             continue;
         }
-        const std::optional<std::size_t> line = LineOfOffset(map, offsets, place.offset);
-        const bool fits =
-            line && (IsCodeNote(note.kind) ? map.lines[*line].kind == LineKind::Word && offsets[*line] == place.offset
-                                           : map.lines[*line].kind == LineKind::Data);
+        const std::optional<LineHit> hit = findLine(place.offset);
+        const bool fits = hit && (IsCodeNote(note.kind) ? hit->kind == LineKind::Word && hit->lineOffset == place.offset
+                                                        : hit->kind == LineKind::Data);
         if (!fits) {
             tied.unplaced.push_back({note, Format("no line of the text holds file offset %llu",
                                                   static_cast<unsigned long long>(place.offset))});
             continue;
         }
         LineNote tiedNote;
-        tiedNote.line = *line;
+        tiedNote.line = hit->line;
         tiedNote.kind = note.kind;
         tiedNote.text = note.text;
-        tiedNote.byteInLine = static_cast<std::uint32_t>(place.offset - offsets[*line]);
-        tiedNote.lineText = lineText(*line);
+        tiedNote.byteInLine = static_cast<std::uint32_t>(place.offset - hit->lineOffset);
+        tiedNote.lineText = lineText(hit->line);
         tiedNote.record = note;
         tied.notes.push_back(std::move(tiedNote));
     }
@@ -82,33 +139,31 @@ ListingNotes TieNotes(const NotesFile& file, const NotesPlacement& placement, co
     return tied;
 }
 
-void FollowLineChange(ListingNotes& notes, std::size_t first, std::size_t removed, std::size_t added,
+bool FollowLineChange(ListingNotes& notes, std::size_t first, std::size_t removed, std::size_t added,
                       const std::function<std::string(std::size_t)>& lineText) {
+    std::vector<LineNote>& all = notes.notes;
+    const auto byLine = [](const LineNote& n, std::size_t l) { return n.line < l; };
+    const auto lo = std::lower_bound(all.begin(), all.end(), first, byLine);
+    const auto hi = std::lower_bound(lo, all.end(), first + removed, byLine);
+    // Every key comes here: the notes below the change only shift.
     const auto shift = static_cast<std::int64_t>(added) - static_cast<std::int64_t>(removed);
+    for (auto it = hi; it != all.end(); ++it)
+        it->line = static_cast<std::size_t>(static_cast<std::int64_t>(it->line) + shift);
+    if (lo == hi) return false;
+
     std::vector<std::string> newTexts;
-    bool textsRead = false;
-    std::vector<LineNote> kept;
-    kept.reserve(notes.notes.size());
-    for (LineNote& note : notes.notes) {
-        if (note.line < first) {
-            kept.push_back(std::move(note));
-            continue;
-        }
-        if (note.line >= first + removed) {
-            note.line = static_cast<std::size_t>(static_cast<std::int64_t>(note.line) + shift);
-            kept.push_back(std::move(note));
-            continue;
-        }
-        if (!textsRead) {
-            for (std::size_t i = 0; i < added; ++i) newTexts.push_back(lineText(first + i));
-            textsRead = true;
-        }
+    for (std::size_t i = 0; i < added; ++i) newTexts.push_back(lineText(first + i));
+    bool namesTouched = false;
+    std::vector<LineNote> stayed;
+    for (auto it = lo; it != hi; ++it) {
+        LineNote& note = *it;
+        namesTouched |= note.kind == NoteKind::Name;
         const std::size_t relative = note.line - first;
         // The line's text where it still stands, nearest to where it was.
         std::optional<std::size_t> found;
         for (std::size_t distance = 0; distance < relative + added && !found; ++distance) {
             for (const std::int64_t candidate :
-                 {static_cast<std::int64_t>(relative) + static_cast<std::int64_t>(distance),
+                 {static_cast<std::int64_t>(relative + distance),
                   static_cast<std::int64_t>(relative) - static_cast<std::int64_t>(distance)}) {
                 if (candidate >= 0 && candidate < static_cast<std::int64_t>(added) &&
                     newTexts[static_cast<std::size_t>(candidate)] == note.lineText) {
@@ -117,17 +172,19 @@ void FollowLineChange(ListingNotes& notes, std::size_t first, std::size_t remove
                 }
             }
         }
-        if (!found && removed <= added) found = std::min(relative, added == 0 ? 0 : added - 1);
-        if (!found || added == 0) {
+        if (!found && removed <= added && added > 0) found = std::min(relative, added - 1);
+        if (!found) {
             notes.unplaced.push_back({note.record, Format("its line (%zu) was removed", note.line + 1)});
             continue;
         }
         note.line = first + *found;
         note.lineText = newTexts[*found];
-        kept.push_back(std::move(note));
+        stayed.push_back(std::move(note));
     }
-    notes.notes = std::move(kept);
-    SortNotes(notes.notes);
+    SortNotes(stayed);
+    const auto at = all.erase(lo, hi);
+    all.insert(at, std::make_move_iterator(stayed.begin()), std::make_move_iterator(stayed.end()));
+    return namesTouched;
 }
 
 const LineNote* NoteOnLine(const ListingNotes& notes, std::size_t line, NoteKind kind, std::uint32_t byteInLine) {
@@ -224,12 +281,12 @@ std::unordered_map<LabelKey, std::string> NamesOfLabels(const ListingNotes& note
     return names;
 }
 
-std::string MarginText(const ListingNotes& notes, const SourceMap& map,
-                       const std::unordered_map<LabelKey, std::string>& labelNames, std::size_t line) {
+std::string MarginText(const ListingNotes& notes, std::size_t line, LabelKey reference,
+                       const std::unordered_map<LabelKey, std::string>& labelNames) {
     std::string text;
     if (const LineNote* name = NoteOnLine(notes, line, NoteKind::Name)) text = name->text;
-    if (line < map.lines.size() && map.lines[line].reference != 0) {
-        if (auto it = labelNames.find(map.lines[line].reference); it != labelNames.end()) {
+    if (reference != 0) {
+        if (auto it = labelNames.find(reference); it != labelNames.end()) {
             if (!text.empty()) text += ' ';
             text += "\xE2\x86\x92 " + it->second;  // →
         }

@@ -40,24 +40,52 @@ struct ListingNotes {
     std::optional<NotesBase> base;
 };
 
-// The lines of the text's offsets: firstOffset[i] is line i's first byte as
-// compile places it, one more entry for the end.
+// The lines' offsets: entry i is line i's first byte as compile places it,
+// one more entry for the end.
 std::vector<std::uint64_t> LineOffsets(const SourceMap& map);
+
+// Where each line of the text stands in the file and what it holds.
+struct LineTable {
+    std::vector<std::uint64_t> offsets;  // as LineOffsets
+    std::vector<LineKind> kinds;
+};
+LineTable LineTableOf(const SourceMap& map);
+// The listing of a game as it was just made, read from the offsets its lines
+// print: exact until it is edited, and with no assembler pass over the lines,
+// which a large game's opening cannot afford. Empty when a line does not read
+// as a listing line (then the source map has to answer).
+LineTable LineTableOfListing(std::string_view text, std::uint64_t fileSize);
 // The line holding the byte at offset (a line adding bytes), or none.
-std::optional<std::size_t> LineOfOffset(const SourceMap& map, const std::vector<std::uint64_t>& offsets,
-                                        std::uint64_t offset);
+std::optional<std::size_t> LineOfOffset(const LineTable& table, std::uint64_t offset);
+
+// What a listing line prints of itself: its first byte's offset, and whether
+// it is a data line or a code line. None for a line that is neither.
+struct PrintedPlace {
+    std::uint64_t offset = 0;
+    LineKind kind = LineKind::Word;
+};
+std::optional<PrintedPlace> ReadPrintedPlace(std::string_view line);
+
+// The line holding a byte, with its first byte's offset and its kind.
+struct LineHit {
+    std::size_t line = 0;
+    std::uint64_t lineOffset = 0;
+    LineKind kind = LineKind::Other;
+};
+using LineFinder = std::function<std::optional<LineHit>(std::uint64_t offset)>;
+LineFinder FinderOf(const LineTable& table);  // the table must outlive the finder
 
 // Ties the placed notes to the text's lines; notes the text has no line for
 // join the unplaced ones. lineText reads a line of the text.
-ListingNotes TieNotes(const NotesFile& file, const NotesPlacement& placement, const SourceMap& map,
+ListingNotes TieNotes(const NotesFile& file, const NotesPlacement& placement, const LineFinder& findLine,
                       const std::function<std::string(std::size_t)>& lineText);
 
 // Lines first .. first + removed - 1 became lines first .. first + added - 1:
 // notes below move with their lines; a note in the changed lines stays with
 // its line's text where that is still there, on its place when the lines
 // were changed one for one or more were added, and is unplaced when its line
-// was removed.
-void FollowLineChange(ListingNotes& notes, std::size_t first, std::size_t removed, std::size_t added,
+// was removed. True when a name was among the changed lines' notes.
+bool FollowLineChange(ListingNotes& notes, std::size_t first, std::size_t removed, std::size_t added,
                       const std::function<std::string(std::size_t)>& lineText);
 
 // The note of a kind on a line (a data comment: on that byte of it).
@@ -87,9 +115,10 @@ std::string SetLineNote(ListingNotes& notes, const SourceMap& map, const GameMap
 std::unordered_map<LabelKey, std::string> NamesOfLabels(const ListingNotes& notes, const SourceMap& map);
 
 // What the margin shows beside a line: its own name, then "→ Name" for a
-// branch to a named label. Empty when neither.
-std::string MarginText(const ListingNotes& notes, const SourceMap& map,
-                       const std::unordered_map<LabelKey, std::string>& labelNames, std::size_t line);
+// branch (reference: the line's "LB:" name, 0 for none) to a named label.
+// Empty when neither.
+std::string MarginText(const ListingNotes& notes, std::size_t line, LabelKey reference,
+                       const std::unordered_map<LabelKey, std::string>& labelNames);
 
 // The notes file for the text as it now compiles to image: code notes at
 // their lines' word addresses with the words of image around them, data

@@ -89,10 +89,12 @@ struct GoToResult {
     std::string message;              // why not, when no line
 };
 // "12345" (line number), "=01A0" (word address), "L:01A0" or "LB:01A0"
-// (label), "0x0001A0" (file offset).
+// (label), "0x0001A0" (file offset). The names of the notes come after these
+// (GoToLineOrName in editor/name_lookup), and the help names them too.
 GoToResult ParseGoTo(std::string_view query, const SourceMap& map);
 inline constexpr std::string_view kGoToHelp =
-    "Go to: a line number (12345), a word address (=01A0), a label (L:01A0 or LB:01A0) or a file offset (0x0001A0)";
+    "Go to: a line number (12345), a word address (=01A0), a label (L:01A0 or LB:01A0), a file offset (0x0001A0) or "
+    "a name";
 
 // The 160 header bytes as compile would write them from the text's data
 // lines, before the "ADR:" lines and the end of the code fill in the pointers.

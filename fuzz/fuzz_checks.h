@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -21,6 +22,7 @@
 #include "rkp/game_info.h"
 #include "rkp/game_layout.h"
 #include "rkp/listing.h"
+#include "rkp/notes_file.h"
 #include "rkp/patch.h"
 #include "rkp/picture_import.h"
 #include "rkp/png_codec.h"
@@ -556,6 +558,125 @@ inline std::string CheckPngImport(ByteView png) {
     for (std::size_t i = 0; i < changed.size(); ++i) {
         const std::uint8_t expected = before.image[i] == game[i] ? changed[i] : before.image[i];
         if (after.image[i] != expected) return Describe("the rewritten listing differs at offset %zX", i);
+    }
+    return {};
+}
+
+// The game the notes harness places its notes in: code words that repeat (so
+// that a moved note has more than one place to be found at), graphics, an
+// icon, five 2 x 1 screens and two data segments. The seeds in make_seeds.cpp
+// write their notes on these words.
+inline const Bytes& NotesGame() {
+    static const Bytes game = [] {
+        layout::GameSpec g;
+        g.code = {0x8000, 0x4002, 0x8000, 0x1FFE, 0x8000, 0x4002, 0x8000, 0x1234, 0x8000, 0x4002};
+        g.graphics = {1, 2, 3};
+        g.icon = Bytes(kIconSize, 0xF8);
+        g.screenWidth = 2;
+        g.screenHeight = 1;
+        g.segments = {Bytes(24, 0x55), std::nullopt, Bytes(5, 0xAA)};
+        return layout::BuildGame(g);
+    }();
+    return game;
+}
+
+// Where PlaceNotes put each note in game: in its region, on its word (or,
+// moved, on its word with the recorded neighbours within the search's reach),
+// never two of a kind on one place nor one name twice, and a reason exactly
+// for the notes it could not place.
+inline std::string CheckNotesPlacement(const NotesFile& notes, ByteView game, const NotesPlacement& placement) {
+    if (placement.places.size() != notes.notes.size()) return "not one place for every note";
+    const GameMap map = MapGame(game);
+    const MapRegion code = FindRegion(map, RegionKind::Code).value_or(MapRegion{RegionKind::Code, 0, kHeaderSize, 0});
+    const auto wordAt = [&](std::uint64_t address) -> std::int32_t {
+        if (address >= code.length / 2) return -1;
+        return game[code.offset + 2 * address] << 8 | game[code.offset + 2 * address + 1];
+    };
+    std::set<std::pair<NoteKind, std::uint64_t>> taken;
+    std::set<std::string> placedNames;
+    for (std::size_t i = 0; i < notes.notes.size(); ++i) {
+        const Note& n = notes.notes[i];
+        const NotePlace& p = placement.places[i];
+        if (p.placed != p.why.empty()) return Describe("note %zu: placed with a reason, or unplaced without one", i);
+        if (!p.placed) continue;
+        if (n.kind == NoteKind::DataComment) {
+            const auto region = FindRegion(map, n.region, n.regionNumber);
+            if (!IsNoteRegion(n.region) || !region || n.regionOffset >= region->length ||
+                p.offset != region->offset + n.regionOffset)
+                return Describe("note %zu: a data note placed outside its region", i);
+        } else {
+            if (p.wordAddress >= code.length / 2 || p.offset != code.offset + 2 * std::uint64_t{p.wordAddress})
+                return Describe("note %zu: a code note placed outside the code", i);
+            const std::uint64_t distance =
+                p.wordAddress > n.wordAddress ? p.wordAddress - n.wordAddress : n.wordAddress - p.wordAddress;
+            if (p.moved != (distance != 0)) return Describe("note %zu: moved says otherwise than its address", i);
+            if (placement.baseDiffers) {
+                if (wordAt(p.wordAddress) != n.words.at) return Describe("note %zu: placed on another word", i);
+                if (p.moved &&
+                    (distance > kNoteSearchWords ||
+                     (n.words.before >= 0 && (p.wordAddress == 0 || wordAt(p.wordAddress - 1) != n.words.before)) ||
+                     (n.words.after >= 0 && wordAt(p.wordAddress + 1) != n.words.after)))
+                    return Describe("note %zu: moved to words that do not match", i);
+            } else if (p.moved) {
+                return Describe("note %zu: moved although the game is the one it was written for", i);
+            }
+        }
+        const std::uint64_t place = n.kind == NoteKind::DataComment ? p.offset : p.wordAddress;
+        if (!taken.emplace(n.kind, place).second) return Describe("note %zu: shares its place", i);
+        if (n.kind == NoteKind::Name && !placedNames.insert(n.text).second)
+            return Describe("note %zu: its name stands twice", i);
+    }
+    return {};
+}
+
+// Any text read as notes: what is written and read back holds the same base,
+// the same notes, the same kept lines (none damaged that was not), and writes
+// the same text again. Placed in a small game, once with another base and
+// once with the game's own, where every note stands at its recorded place.
+inline std::string CheckNotes(std::string_view text) {
+    const NotesFile first = ReadNotes(text);
+    const std::string written = WriteNotes(first);
+    const NotesFile second = ReadNotes(written);
+    const auto sorted = [](std::vector<Note> notes) {
+        std::stable_sort(notes.begin(), notes.end(), NoteSortsBefore);
+        return notes;
+    };
+    const auto keptLines = [](const NotesFile& f) {
+        std::vector<std::pair<std::string, bool>> lines;  // text, damaged
+        for (const KeptLine& k : f.kept)
+            if (!k.text.empty()) lines.emplace_back(k.text, !k.reason.empty());
+        return lines;
+    };
+    const auto wholes = [](const NotesFile& f) {
+        std::multiset<std::string> reasons;  // what the file lacks as a whole
+        for (const KeptLine& k : f.kept)
+            if (k.text.empty()) reasons.insert(k.reason);
+        return reasons;
+    };
+    if (second.base != first.base) return "the base read back differs";
+    if (sorted(second.notes) != sorted(first.notes)) return "the notes read back differ";
+    if (keptLines(second) != keptLines(first)) return "the kept lines read back differ";
+    const auto before = wholes(first);
+    for (const std::string& reason : wholes(second))
+        if (!before.contains(reason)) return "reading back finds a new fault: " + reason;
+    if (WriteNotes(second) != written) return "writing what was read back gives another text";
+
+    const Bytes& game = NotesGame();
+    const NotesPlacement placement = PlaceNotes(first, game);
+    if (std::string why = CheckNotesPlacement(first, game, placement); !why.empty()) return "other base: " + why;
+    NotesFile own = first;
+    own.base = BaseOf("notes game.rkp", game);
+    const NotesPlacement ownPlacement = PlaceNotes(own, game);
+    if (ownPlacement.baseDiffers) return "the game's own base differs";
+    if (std::string why = CheckNotesPlacement(own, game, ownPlacement); !why.empty()) return "own base: " + why;
+    const GameMap map = MapGame(game);
+    const std::uint64_t words = FindRegion(map, RegionKind::Code)->length / 2;
+    for (std::size_t i = 0; i < own.notes.size(); ++i) {
+        const Note& n = own.notes[i];
+        const auto region = FindRegion(map, n.region, n.regionNumber);
+        const bool fits =
+            n.kind == NoteKind::DataComment ? region && n.regionOffset < region->length : n.wordAddress < words;
+        if (ownPlacement.places[i].placed != fits) return Describe("own base: note %zu placed: %d", i, !fits);
     }
     return {};
 }

@@ -1,10 +1,10 @@
 // Writes the seed corpus of every harness from code, so that nothing large is
 // kept in the repository: a few generated games (with and without icon,
 // segments, branches, loops, illegal and shared-text words, damaged
-// pointers), the head of the sample game, their listings, and a few
-// hand-written sources.
+// pointers), the head of the sample game, their listings, a few
+// hand-written sources, and notes texts.
 //
-//   make_seeds DEMO.rkp OUTDIR     writes OUTDIR/{listing,compile,round_trip,open,patch}/*
+//   make_seeds DEMO.rkp OUTDIR     writes OUTDIR/{listing,compile,round_trip,open,patch,png_import,notes}/*
 
 #include <cstdio>
 #include <exception>
@@ -123,6 +123,44 @@ const char* const kSources[] = {
     " ADD r0, r0\r\n BZ LB:FAR\r\nL:FAR\r\n MOVH\tr0\r\n\tBR LB:0000\r\n L:ABCDE BR LB:ABCD\r\n",
 };
 
+// Notes texts: one of every record, written on the words of the notes
+// harness's game (fuzz_checks.h NotesGame: 8000 4002 8000 1FFE 8000 4002 8000
+// 1234 8000 4002), some of them moved; one with broken and unknown lines; one
+// with CR LF, lower-case digits and a first line lost.
+const char* const kNotes[] = {
+    "tessaly-notes 1\n"
+    "base 14 00000000 tiny.rkp\n"
+    "name 0000 ---- 8000 4002 Start\n"
+    "comment 0000 ---- 8000 4002 the first word\n"
+    "name 0003 8000 1FFE 8000 Back\n"
+    "name 0009 8000 1234 8000 Moved\n"
+    "comment 0007 8000 4002 ---- the last word, written on another address\n"
+    "data header +0008 the game's name\n"
+    "data graphics and sound +0002 last byte\n"
+    "data icon +1C1F last byte of the icon\n"
+    "data screen image 5 +0003 \xC3\xA4 \xE2\x82\xAC \xF0\x9F\x98\x80\ttab\n"
+    "data data segment 1 +0003 after the screens\n"
+    "data data segment 3 +0004 end\n",
+    "tessaly-notes 1\n"
+    "base 1 0000000G x\n"
+    "name 0001 8000 4002 8000 Start\n"
+    "name 0002 4002 8000 1FFE Start\n"
+    "name 0002 4002 8000 1FFE Other\n"
+    "comment 0002 4002 8000 1FFE ring\x07\n"
+    "data code +0000 no\n"
+    "data data segment 2 +0 missing\n"
+    "# a remark\n"
+    "label 0001 Start\n"
+    " name 0004 1FFE 8000 4002 Indented\n"
+    "tessaly-notes 2\n",
+    "\xEF\xBB\xBFname 0005 8000 4002 8000 five\r\n"
+    "\r\n"
+    "comment 0005 8000 4002 8000 lower\r\r\n"
+    "tessaly-notes 1\r\n"
+    "base 99999999999 ffffffff a b c\r\n"
+    "data data segment 3 +00000004 x",
+};
+
 // A patch harness input (see SplitPatchInput): flags, source length, source, patch.
 Bytes PatchSeed(const Bytes& source, const Bytes& patch, std::uint8_t flags) {
     Bytes seed{flags, static_cast<std::uint8_t>(source.size()), static_cast<std::uint8_t>(source.size() >> 8)};
@@ -191,7 +229,7 @@ int main(int argc, char** argv) {
         Bytes demo;
         if (std::ifstream in(argv[1], std::ios::binary); in) demo.assign(std::istreambuf_iterator<char>(in), {});
         const fs::path out = argv[2];
-        for (const char* h : {"listing", "compile", "round_trip", "open", "patch", "png_import"})
+        for (const char* h : {"listing", "compile", "round_trip", "open", "patch", "png_import", "notes"})
             fs::create_directories(out / h);
 
         for (const auto& [name, game] : Games(demo)) {
@@ -223,6 +261,10 @@ int main(int argc, char** argv) {
         const std::string tabs = "\tBR\tLB:0000\r\nL:0000\t ADD r0,r0\t\r\n\t\t\r\n";
         Write(out / "open" / "tabs.src", tabs.data(), tabs.size());
         WritePngSeeds(out / "png_import");
+        n = 0;
+        for (const char* notes : kNotes)
+            Write(out / "notes" / ("notes" + std::to_string(++n) + ".notes"), notes,
+                  std::char_traits<char>::length(notes));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_seeds: %s\n", e.what());
         return 1;

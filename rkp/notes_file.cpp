@@ -103,12 +103,15 @@ bool IsHexDigits(std::string_view text, std::size_t count) {
     return text.size() == count && std::all_of(text.begin(), text.end(), IsHexDigit);
 }
 
-std::uint32_t HexValueOf(std::string_view digits) { return HexPrefixValue(digits); }
-
-std::string WordText(std::int32_t word) {
-    if (word < 0) return "----";
-    return Format("%04X", static_cast<unsigned>(word));
+// Four digits at least: a value past FFFF is written whole, never cut.
+std::string AddressText(std::uint32_t address) {
+    if (address > 0xFFFF) return Format("%04X", address);
+    std::string text(4, '0');
+    WriteHexDigits(text.data(), address, 4);
+    return text;
 }
+
+std::string WordText(std::int32_t word) { return word < 0 ? "----" : AddressText(static_cast<std::uint32_t>(word)); }
 
 std::string OffsetText(std::uint64_t offset) { return Format("+%04llX", static_cast<unsigned long long>(offset)); }
 
@@ -185,7 +188,7 @@ std::string ReadBase(NotesReader& r, std::string_view rest) {
     if (ended) return "the line ends after the size; the CRC32 and the name follow it";
     const std::string_view crcText = TakeField(rest, ended);
     if (!IsHexDigits(crcText, 8)) return "the CRC32 " + Quoted(crcText) + " is not eight hex digits";
-    base.crc32 = HexValueOf(crcText);
+    base.crc32 = HexPrefixValue(crcText);
     base.name = std::string(rest);
     if (r.file.base) return "a second base line; the notes have theirs already";
     r.file.base = std::move(base);
@@ -205,9 +208,9 @@ std::string ReadCodeFields(std::string_view& rest, Note& note) {
             return Format("the %s is %s; it should be four hex digits%s", kFieldNames[i], Quoted(field).c_str(),
                           i > 0 ? " or '----'" : "");
         } else if (i == 0) {
-            note.wordAddress = HexValueOf(field);
+            note.wordAddress = HexPrefixValue(field);
         } else {
-            *words[i] = static_cast<std::int32_t>(HexValueOf(field));
+            *words[i] = static_cast<std::int32_t>(HexPrefixValue(field));
         }
         if (ended) return Format("the line ends after the %s", kFieldNames[i]);
     }
@@ -218,7 +221,7 @@ std::string ReadCodeNote(NotesReader& r, NoteKind kind, std::string_view rest) {
     Note note;
     note.kind = kind;
     if (std::string problem = ReadCodeFields(rest, note); !problem.empty()) return problem;
-    const std::string address = Format("%04X", note.wordAddress);
+    const std::string address = AddressText(note.wordAddress);
     if (kind == NoteKind::Name) {
         if (rest.empty()) return "no name after the words";
         if (std::string problem = NameProblem(rest); !problem.empty())
@@ -290,6 +293,7 @@ void ReadLine(NotesReader& r, std::string_view line, std::size_t lineNumber) {
     }
     std::string problem;
     const std::string_view rest = line.substr(std::min(line.size(), kind.size() + 1));
+    if (kind == "base") r.baseLineSeen = true;
     const bool known = kind == "base" || kind == "name" || kind == "comment" || kind == "data" || kind == kFirstWord;
     if (kind.empty()) {
         problem = "a record begins at the start of its line";
@@ -303,7 +307,6 @@ void ReadLine(NotesReader& r, std::string_view line, std::size_t lineNumber) {
     } else if (line[kind.size()] != ' ') {
         problem = "the fields are separated by one blank";
     } else if (kind == "base") {
-        r.baseLineSeen = true;
         problem = ReadBase(r, rest);
     } else if (kind == "name") {
         problem = ReadCodeNote(r, NoteKind::Name, rest);
@@ -337,13 +340,13 @@ CodeWords CodeOf(const GameMap& map, ByteView game) {
     return code;
 }
 
-// Where the words recorded around a code note stand together: "----" before
-// it means the code's first word, "----" after it the code's last.
+// Where the words recorded around a code note stand together. A neighbour
+// recorded as "----" is not compared: the first word of the code must still
+// be found when words are put in front of it.
 bool WordsStandAt(const CodeWords& code, std::uint64_t address, const NoteWords& words) {
     if (code.At(address) != words.at) return false;
-    const bool beforeMatches = words.before < 0 ? address == 0 : address > 0 && code.At(address - 1) == words.before;
-    const bool afterMatches = words.after < 0 ? address + 1 == code.count : code.At(address + 1) == words.after;
-    return beforeMatches && afterMatches;
+    if (words.before >= 0 && (address == 0 || code.At(address - 1) != words.before)) return false;
+    return words.after < 0 || code.At(address + 1) == words.after;
 }
 
 NotePlace PlacedAt(const CodeWords& code, std::uint64_t address, bool moved) {
@@ -363,9 +366,11 @@ NotePlace Unplaced(std::string why) {
 
 NotePlace PlaceCodeNote(const Note& note, const CodeWords& code, bool sameBase) {
     const std::uint64_t address = note.wordAddress;
-    const std::string pastTheEnd = Format("%04X lies past the end of the code (%llu words)", note.wordAddress,
-                                          static_cast<unsigned long long>(code.count));
-    if (sameBase) return address < code.count ? PlacedAt(code, address, false) : Unplaced(pastTheEnd);
+    const auto pastTheEnd = [&] {
+        return Format("%04X lies past the end of the code (%llu words)", note.wordAddress,
+                      static_cast<unsigned long long>(code.count));
+    };
+    if (sameBase) return address < code.count ? PlacedAt(code, address, false) : Unplaced(pastTheEnd());
     if (note.words.at < 0) return Unplaced(Format("the note records no word at %04X to find it by", note.wordAddress));
     if (code.At(address) == note.words.at) return PlacedAt(code, address, false);
     // Most notes stand where they were written; only the others pay for the search.
@@ -374,9 +379,10 @@ NotePlace PlaceCodeNote(const Note& note, const CodeWords& code, bool sameBase) 
             return PlacedAt(code, address - distance, true);
         if (WordsStandAt(code, address + distance, note.words)) return PlacedAt(code, address + distance, true);
     }
-    const std::string notFound = Format("%04X not found within %u words", note.words.at, kNoteSearchWords);
-    if (address >= code.count) return Unplaced(pastTheEnd + "; " + notFound);
-    return Unplaced(Format("the word at %04X is %04X, not ", note.wordAddress, code.At(address)) + notFound);
+    if (address >= code.count)
+        return Unplaced(pastTheEnd() + Format("; %04X not found within %u words", note.words.at, kNoteSearchWords));
+    return Unplaced(Format("the word at %04X is %04X, not %04X; not found within %u words", note.wordAddress,
+                           code.At(address), note.words.at, kNoteSearchWords));
 }
 
 NotePlace PlaceDataNote(const Note& note, const GameMap& map) {
@@ -395,30 +401,36 @@ NotePlace PlaceDataNote(const Note& note, const GameMap& map) {
 }
 
 // Takes places away from notes that would share them: first every note found
-// at its own address, then the moved ones in order.
+// at its own address, then the moved ones in order. Hashed rather than kept
+// in tables by address, so that notes far out in a damaged game's code cost
+// no more memory than the others.
 void SettleCollisions(const std::vector<Note>& notes, std::vector<NotePlace>& places) {
     std::unordered_map<std::uint32_t, std::size_t> nameAt, commentAt;
     std::unordered_map<std::string_view, std::uint32_t> addressOfName;
     std::unordered_set<std::uint64_t> dataCommentAt;
+    nameAt.reserve(notes.size());
+    commentAt.reserve(notes.size());
+    addressOfName.reserve(notes.size());
     for (const bool movedPass : {false, true}) {
         for (std::size_t i = 0; i < notes.size(); ++i) {
             NotePlace& place = places[i];
             if (!place.placed || place.moved != movedPass) continue;
             const Note& note = notes[i];
-            const std::string where =
-                movedPass ? Format("found at %04X, which", place.wordAddress) : Format("%04X", place.wordAddress);
+            const auto where = [&] {
+                return movedPass ? "found at " + AddressText(place.wordAddress) + ", which"
+                                 : AddressText(place.wordAddress);
+            };
             std::string why;
             if (note.kind == NoteKind::Name) {
-                if (auto had = nameAt.find(place.wordAddress); had != nameAt.end())
-                    why = where + " has the name " + Quoted(notes[had->second].text) + " already";
-                else if (auto used = addressOfName.find(note.text); used != addressOfName.end())
-                    why = "the name " + Quoted(note.text) + Format(" already stands at %04X", used->second);
-                else {
+                if (const auto had = nameAt.find(place.wordAddress); had != nameAt.end()) {
+                    why = where() + " has the name " + Quoted(notes[had->second].text) + " already";
+                } else if (const auto [used, isNew] = addressOfName.emplace(note.text, place.wordAddress); !isNew) {
+                    why = "the name " + Quoted(note.text) + " already stands at " + AddressText(used->second);
+                } else {
                     nameAt.emplace(place.wordAddress, i);
-                    addressOfName.emplace(note.text, place.wordAddress);
                 }
             } else if (note.kind == NoteKind::Comment) {
-                if (!commentAt.emplace(place.wordAddress, i).second) why = where + " has a comment already";
+                if (!commentAt.emplace(place.wordAddress, i).second) why = where() + " has a comment already";
             } else if (!dataCommentAt.insert(place.offset).second) {
                 why = DataPlaceText(note) + " has a comment already";
             }
@@ -534,8 +546,8 @@ std::string WriteNotes(const NotesFile& notes) {
             out += "data " + DataPlaceText(*note);
         } else {
             out += note->kind == NoteKind::Name ? "name " : "comment ";
-            out += Format("%04X ", note->wordAddress) + WordText(note->words.before) + ' ' + WordText(note->words.at) +
-                   ' ' + WordText(note->words.after);
+            out += AddressText(note->wordAddress) + ' ' + WordText(note->words.before) + ' ' +
+                   WordText(note->words.at) + ' ' + WordText(note->words.after);
         }
         out += ' ' + note->text + '\n';
     }

@@ -74,7 +74,7 @@ struct Note {
 // lacks as a whole (its first line, a base line) is told as a KeptLine with
 // line number 0 and no text, which writing leaves out.
 struct KeptLine {
-    std::size_t lineNumber = 0;  // from 1, in the file as read
+    std::size_t lineNumber = 0;  // from 1, in the file as read; 0: the file as a whole
     std::string text;
     std::string reason;
     bool operator==(const KeptLine&) const = default;
@@ -157,11 +157,12 @@ struct NotesPlacement {
 // code) and every data note in its region. With another base: a code note
 // stands at its address when the word there is the one it was written on,
 // else at the nearest address within 256 words where that word and both its
-// neighbours stand (the lower address first on a tie), else it is unplaced; a
-// data note stands in its region when the region is long enough. A note that
-// would share its address with another of its kind (two names, two
-// comments), or a name that would then stand twice, is unplaced: a note found
-// at its own address keeps it, and among moved notes the first in order wins.
+// neighbours stand (the lower address first on a tie; a neighbour recorded as
+// "----" is not compared), else it is unplaced; a data note stands in its
+// region when the region is long enough. A note that would share its address
+// with another of its kind (two names, two comments), or a name that would
+// then stand twice, is unplaced: a note found at its own address keeps it,
+// and among moved notes the first in order wins.
 NotesPlacement PlaceNotes(const NotesFile& notes, ByteView game);
 inline constexpr std::uint32_t kNoteSearchWords = 256;
 

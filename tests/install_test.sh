@@ -19,7 +19,7 @@ fail() {
 icon_sizes=(16 24 32 48 64 128 256)
 programs=(rkptool)
 pages=(rkptool)
-expected=(share/doc/tessaly/README.md share/doc/tessaly/listing-format.md)
+expected=(share/doc/tessaly/README.md share/doc/tessaly/listing-format.md share/doc/tessaly/notes-format.md)
 if [[ $window == with-window ]]; then
   programs+=(tessaly)
   pages+=(tessaly)

@@ -8,17 +8,19 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "editor/name_lookup.h"
 #include "shell/message_rows.h"
 #include "shell/widgets/code_page_text.h"
 #include "shell/widgets/message_list.h"
+#include "shell/widgets/note_keeper.h"
 #include "shell/widgets/source_editor.h"
 #include "shell/widgets/source_map_keeper.h"
 
 namespace tessaly {
 
-EditorNavigation::EditorNavigation(QWidget* window, SourceEditor* editor, SourceMapKeeper* keeper,
+EditorNavigation::EditorNavigation(QWidget* window, SourceEditor* editor, SourceMapKeeper* keeper, NoteKeeper* notes,
                                    MessageList* messages)
-    : QObject(window), editor_(editor), keeper_(keeper), messages_(messages) {
+    : QObject(window), editor_(editor), keeper_(keeper), notes_(notes), messages_(messages) {
     goToBar_ = new QWidget(window);
     goToBar_->setAutoFillBackground(true);
     auto* goToLayout = new QVBoxLayout(goToBar_);
@@ -28,7 +30,7 @@ EditorNavigation::EditorNavigation(QWidget* window, SourceEditor* editor, Source
     goToRow->addWidget(new QLabel(QStringLiteral("Go to:"), goToBar_));
     goToField_ = new QLineEdit(goToBar_);
     goToField_->setObjectName(QStringLiteral("goToField"));
-    goToField_->setPlaceholderText(QStringLiteral("12345  =01A0  L:01A0  0x0001A0"));
+    goToField_->setPlaceholderText(QStringLiteral("12345  =01A0  L:01A0  0x0001A0  a name"));
     goToField_->setToolTip(QString::fromLatin1(kGoToHelp));
     goToRow->addWidget(goToField_, 1);
     goToLayout->addLayout(goToRow);
@@ -63,7 +65,8 @@ void EditorNavigation::ShowGoTo() {
 }
 
 bool EditorNavigation::GoTo(const QString& query) {
-    const GoToResult result = ParseGoTo(ToCodePage(query).value_or(std::string()), keeper_->Map());
+    const ListingNotes& notes = notes_->Notes();
+    const GoToResult result = GoToLineOrName(ToCodePage(query).value_or(std::string()), keeper_->Map(), notes);
     if (!result.line) {
         goToMessage_->setText(FromCodePage(result.message));
         goToMessage_->show();
@@ -99,18 +102,17 @@ void EditorNavigation::Forward() {
 
 void EditorNavigation::ListReferences() {
     const std::size_t line = editor_->CaretLine();
-    const SourceMap& map = keeper_->Map();
-    const LabelKey label = LabelOfLine(map, line);
-    if (label == 0) {
+    const ListingNotes& notes = notes_->Notes();
+    const LineReferences references = ReferencesTo(keeper_->Map(), notes, line);
+    if (!references.asked) {
         editor_->ShowNotice(QStringLiteral("This line defines no label"));
         return;
     }
-    const std::vector<std::size_t> branches = BranchesTo(map, line);
-    messages_->SetRows(ReferenceRows(editor_->SourceText(), branches));
-    editor_->ShowNotice(QStringLiteral("L:%1: reached by %2 branch%3")
-                            .arg(QString::fromStdString(LabelKeyName(label)))
-                            .arg(branches.size())
-                            .arg(branches.size() == 1 ? QString() : QStringLiteral("es")));
+    messages_->SetRows(ReferenceRows(editor_->SourceText(), references.branches));
+    editor_->ShowNotice(QStringLiteral("%1: reached by %2 branch%3")
+                            .arg(FromCodePage(references.target))
+                            .arg(references.branches.size())
+                            .arg(references.branches.size() == 1 ? QString() : QStringLiteral("es")));
 }
 
 bool EditorNavigation::OwnsKey(const QWidget* widget) const { return widget == goToField_; }

@@ -1,8 +1,9 @@
 // EditorNavigation: the jumps through the listing and the way back. The
 // go-to field (Ctrl+G) lies over the editor's top right corner while it is
-// wanted; F2 follows the caret line's branch; Alt+Left and Alt+Right go back
-// and forward through the jumps; Ctrl+Shift+U lists the branches that reach
-// the caret line's label in the message list.
+// wanted and takes the names of the notes too; F2 follows the caret line's
+// branch; Alt+Left and Alt+Right go back and forward through the jumps;
+// Ctrl+Shift+U lists the branches that reach the caret line's label or named
+// word in the message list.
 #pragma once
 
 #include <QObject>
@@ -18,6 +19,7 @@ class QLineEdit;
 namespace tessaly {
 
 class MessageList;
+class NoteKeeper;
 class SourceEditor;
 class SourceMapKeeper;
 
@@ -25,7 +27,8 @@ class EditorNavigation : public QObject {
     Q_OBJECT
 
 public:
-    EditorNavigation(QWidget* window, SourceEditor* editor, SourceMapKeeper* keeper, MessageList* messages);
+    EditorNavigation(QWidget* window, SourceEditor* editor, SourceMapKeeper* keeper, NoteKeeper* notes,
+                     MessageList* messages);
 
     void ShowGoTo();
     bool GoTo(const QString& query);  // false: the field says why
@@ -57,6 +60,7 @@ private:
 
     SourceEditor* editor_;
     SourceMapKeeper* keeper_;
+    NoteKeeper* notes_;
     MessageList* messages_;
     JumpHistory history_;
     QWidget* goToBar_;

@@ -2,21 +2,41 @@
 
 #include <QKeyEvent>
 #include <QStringList>
+#include <algorithm>
 
 #include "editor/instruction_chart.h"
+#include "editor/name_lookup.h"
 #include "shell/widgets/code_page_text.h"
+#include "shell/widgets/note_keeper.h"
 #include "shell/widgets/source_editor.h"
+#include "shell/widgets/source_map_keeper.h"
 
 namespace tessaly {
 
-InstructionCompletion::InstructionCompletion(SourceEditor* editor, QObject* parent) : QObject(parent), editor_(editor) {
-    connect(editor_, &SourceEditor::choiceMade, this, [this](const QString& text) {
-        const std::string chosen = ToCodePage(text).value_or(std::string());
-        const std::size_t line = editor_->CaretLine();
-        editor_->ReplaceLine(line, WithInstructionField(editor_->LineText(line), chosen),
-                             static_cast<std::int64_t>(kInstructionFieldStart + chosen.size()));
-        editor_->setFocus(Qt::OtherFocusReason);
-    });
+InstructionCompletion::InstructionCompletion(SourceEditor* editor, SourceMapKeeper* keeper, NoteKeeper* notes,
+                                             QObject* parent)
+    : QObject(parent), editor_(editor), keeper_(keeper), notes_(notes) {
+    connect(editor_, &SourceEditor::choiceMade, this, &InstructionCompletion::Write);
+}
+
+void InstructionCompletion::Write(const QString& chosen) {
+    const std::size_t line = editor_->CaretLine();
+    const std::string text = editor_->LineText(line);
+    const auto named = std::find_if(nameChoices_.begin(), nameChoices_.end(),
+                                    [&](const auto& choice) { return choice.first == chosen; });
+    if (named != nameChoices_.end()) {
+        const auto column = static_cast<std::size_t>(editor_->CaretPosition() - editor_->PositionOfLine(line));
+        if (const std::optional<TargetAtCaret> at = BranchTargetAt(text, column)) {
+            editor_->ReplaceLine(line, WithBranchTarget(text, *at, named->second),
+                                 static_cast<std::int64_t>(at->begin + 3 + named->second.size()));
+        }
+    } else {
+        const std::string instruction = ToCodePage(chosen).value_or(std::string());
+        editor_->ReplaceLine(line, WithInstructionField(text, instruction),
+                             static_cast<std::int64_t>(kInstructionFieldStart + instruction.size()));
+    }
+    nameChoices_.clear();
+    editor_->setFocus(Qt::OtherFocusReason);
 }
 
 void InstructionCompletion::Complete() {
@@ -27,13 +47,21 @@ void InstructionCompletion::Complete() {
         editor_->ShowNotice(QStringLiteral("Completion works in the instruction field (columns 34 to 63)"));
         return;
     }
+    nameChoices_.clear();
+    const std::optional<TargetAtCaret> target = BranchTargetAt(text, column);
+    if (target) {
+        for (const NamedTarget& named : MatchingTargets(NamedTargets(notes_->Notes(), keeper_->Map()), target->typed))
+            nameChoices_.emplace_back(FromCodePage(TargetChoiceText(named)), named.label);
+    }
     const std::vector<int> candidates = CompletionCandidates(TypedInstruction(text, column));
-    if (candidates.empty()) {
-        editor_->ShowNotice(QStringLiteral("No instruction begins so"));
+    if (candidates.empty() && nameChoices_.empty()) {
+        editor_->ShowNotice(target ? QStringLiteral("No name or instruction fits what is typed")
+                                   : QStringLiteral("No instruction begins so"));
         return;
     }
     QStringList list;
-    list.reserve(static_cast<qsizetype>(candidates.size()));
+    list.reserve(static_cast<qsizetype>(nameChoices_.size() + candidates.size()));
+    for (const auto& choice : nameChoices_) list << choice.first;
     for (const int index : candidates) list << QString::fromLatin1(ChartEntryAt(index).text);
     editor_->ShowChoices(list);
 }

@@ -5,6 +5,7 @@
 
 #include "editor/hover_facts.h"
 #include "shell/widgets/code_page_text.h"
+#include "shell/widgets/note_keeper.h"
 #include "shell/widgets/source_editor.h"
 #include "shell/widgets/source_map_keeper.h"
 
@@ -16,8 +17,8 @@ constexpr int kDwellMs = 500;
 
 }  // namespace
 
-LineHelp::LineHelp(SourceEditor* editor, SourceMapKeeper* keeper, QObject* parent)
-    : QObject(parent), editor_(editor), keeper_(keeper) {
+LineHelp::LineHelp(SourceEditor* editor, SourceMapKeeper* keeper, NoteKeeper* notes, QObject* parent)
+    : QObject(parent), editor_(editor), keeper_(keeper), notes_(notes) {
     editor_->SetHoverDelay(kDwellMs);
     connect(editor_, &SourceEditor::hoverStarted, this, [this](std::int64_t position, const QPoint& global) {
         // Nothing over an open menu or list.
@@ -28,11 +29,18 @@ LineHelp::LineHelp(SourceEditor* editor, SourceMapKeeper* keeper, QObject* paren
 }
 
 QString LineHelp::ToolTipAt(std::size_t line, std::int64_t position) {
+    const ListingNotes& notes = notes_->Notes();
     const SourceMap& map = keeper_->Map();
     // The fault is told where its squiggle is, or when help is asked for by key.
     const bool withProblem = position < 0 || editor_->HasMark(MarkKind::LiveError, position) ||
                              editor_->HasMark(MarkKind::CompileError, position);
-    return FromCodePage(HelpText(editor_->SourceText(), map, line, editor_->LineText(line), withProblem)).trimmed();
+    ListingContext context = MakeListingContext(editor_->SourceText(), map);
+    context.notes = &notes;
+    const std::string lineText = editor_->LineText(line);
+    // The notes are UTF-8, the rest single-byte.
+    return (FromCodePage(HelpProblems(context, line, lineText, withProblem)) +
+            QString::fromUtf8(NoteFacts(notes, line)) + FromCodePage(HoverFacts(context, line, lineText)))
+        .trimmed();
 }
 
 void LineHelp::ShowHelp(std::int64_t position, const QPoint& global) {

@@ -1,7 +1,8 @@
 // LineHelp: what a line means, as a tooltip where the pointer rests over the
 // text and at the caret on F1: the word's make-up, the header field, the
-// place in the file, the branches that reach a label, and the line's fault
-// when the pointer or the caret is on its squiggle.
+// place in the file, the branches that reach a label, the line's name and
+// comments and the name of a branch's target, and the line's fault when the
+// pointer or the caret is on its squiggle.
 #pragma once
 
 #include <QObject>
@@ -13,6 +14,7 @@ class QPoint;
 
 namespace tessaly {
 
+class NoteKeeper;
 class SourceEditor;
 class SourceMapKeeper;
 
@@ -20,7 +22,7 @@ class LineHelp : public QObject {
     Q_OBJECT
 
 public:
-    LineHelp(SourceEditor* editor, SourceMapKeeper* keeper, QObject* parent = nullptr);
+    LineHelp(SourceEditor* editor, SourceMapKeeper* keeper, NoteKeeper* notes, QObject* parent = nullptr);
 
     void ShowHelpAtCaret();
     // The tooltip for a line, as the pointer at character position would
@@ -32,6 +34,7 @@ private:
 
     SourceEditor* editor_;
     SourceMapKeeper* keeper_;
+    NoteKeeper* notes_;
 };
 
 }  // namespace tessaly

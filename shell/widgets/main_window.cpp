@@ -167,15 +167,16 @@ void MainWindow::CreateEditorParts() {
 
     mapKeeper_ = new SourceMapKeeper(editor_, this);
     checks_ = new LiveChecks(editor_, mapKeeper_, messageList_, this);
-    help_ = new LineHelp(editor_, mapKeeper_, this);
-    completion_ = new InstructionCompletion(editor_, this);
-    navigation_ = new EditorNavigation(this, editor_, mapKeeper_, messageList_);
+    // Help, go to, references and completion take lines by their names too.
     NoteDialogs noteDialogs;
     noteDialogs.askText = [this](const QString& title, const QString& label, const QString& text) {
         return platform_.askText ? platform_.askText(title, label, text) : std::optional<QString>();
     };
     noteDialogs.tell = [this](const QString& text, const QString& title) { platform_.showMessageBox(text, title); };
     notes_ = new NoteKeeper(editor_, mapKeeper_, std::move(noteDialogs), this);
+    help_ = new LineHelp(editor_, mapKeeper_, notes_, this);
+    completion_ = new InstructionCompletion(editor_, mapKeeper_, notes_, this);
+    navigation_ = new EditorNavigation(this, editor_, mapKeeper_, notes_, messageList_);
     panels_ = new SidePanels(this, editor_, mapKeeper_, notes_);
     connect(checks_, &LiveChecks::jumpWanted, navigation_, qOverload<std::size_t>(&EditorNavigation::JumpTo));
     connect(panels_, &SidePanels::jumpWanted, navigation_, qOverload<std::size_t>(&EditorNavigation::JumpTo));

@@ -2,10 +2,13 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <memory>
+#include <unordered_set>
 
 #include "asm/assembler.h"
 #include "io/text_format.h"
 #include "rkp/listing_columns.h"
+#include "rkp/rkp_format.h"
 #include "shell/widgets/source_editor.h"
 #include "shell/widgets/source_map_keeper.h"
 
@@ -16,6 +19,11 @@ namespace {
 // Names are up to 64 characters; the margin keeps to this many and the hover
 // shows the whole name.
 constexpr int kWidestMargin = 24;
+constexpr int kReferencesPauseMs = 300;
+constexpr std::size_t kHeaderLines = 32;
+// Lines above and below the view whose notes are drawn with it, so that a
+// few lines' scroll finds them there.
+constexpr std::size_t kLinesAroundView = 60;
 
 int DisplayWidth(std::string_view utf8) {
     return static_cast<int>(
@@ -35,6 +43,11 @@ NoteKeeper::NoteKeeper(SourceEditor* editor, SourceMapKeeper* keeper, NoteDialog
         const std::size_t lines = editor_->LineCount();
         if (NoteChange(batch_, change, lines, lines)) QTimer::singleShot(0, this, &NoteKeeper::Flush);
     });
+    referencesTimer_ = new QTimer(this);
+    referencesTimer_->setSingleShot(true);
+    referencesTimer_->setInterval(kReferencesPauseMs);
+    connect(referencesTimer_, &QTimer::timeout, this, &NoteKeeper::DrawAtPause);
+    connect(editor_, &SourceEditor::viewMoved, this, &NoteKeeper::DrawView);
     connect(editor_, &SourceEditor::undoStepReached, this, [this](int token, bool undo) {
         if (token >= 0 && static_cast<std::size_t>(token) < steps_.size())
             ApplyStep(steps_[static_cast<std::size_t>(token)], undo);
@@ -56,12 +69,12 @@ void NoteKeeper::Flush() {
     const std::int64_t removed = lastOld - first + 1;
     const std::int64_t added = std::max<std::int64_t>(0, removed + newCount - oldCount);
     const std::size_t unplacedBefore = notes_.unplaced.size();
-    FollowLineChange(notes_, static_cast<std::size_t>(first), static_cast<std::size_t>(removed),
-                     static_cast<std::size_t>(added), [this](std::size_t line) { return LineTextOf(line); });
-    const auto before = labelNames_;
-    RefreshLabelNames();
-    if (labelNames_ != before) DrawAll();
-    else DrawLines(static_cast<std::size_t>(first), static_cast<std::size_t>(added));
+    const bool namesTouched =
+        FollowLineChange(notes_, static_cast<std::size_t>(first), static_cast<std::size_t>(removed),
+                         static_cast<std::size_t>(added), [this](std::size_t line) { return LineTextOf(line); });
+    DrawLines(static_cast<std::size_t>(first), static_cast<std::size_t>(added));
+    // Only a named line's own change can change which label has which name.
+    if (namesTouched) RedrawNames();
     if (notes_.unplaced.size() != unplacedBefore) emit notesChanged();
 }
 
@@ -80,8 +93,14 @@ void NoteKeeper::Clear() {
     notesRead_ = false;
     steps_.clear();
     labelNames_.clear();
+    referencesDrawn_ = false;
+    linesUnderShown_ = false;
+    referencesTimer_->stop();
     marginWidth_ = 0;
-    editor_->ClearAllNotes();
+    // The text was replaced, which took every line's notes with it but the first's.
+    editor_->SetMarginNote(0, {});
+    editor_->SetLineNotes(0, {});
+    editor_->ClearNotesMargin();
     emit notesChanged();
 }
 
@@ -103,10 +122,14 @@ QString NoteKeeper::OpenBeside(const std::string& path, ByteView game) {
         game = compiled;
     }
     const NotesPlacement placement = PlaceNotes(*reading.notes, game);
-    const SourceMap& map = keeper_->Map();
-    notes_ = TieNotes(*reading.notes, placement, map, [this](std::size_t line) { return LineTextOf(line); });
-    RefreshLabelNames();
+    notes_ = TieNotes(*reading.notes, placement, GameLineFinder(game, !compiled.empty()),
+                      [this](std::size_t line) { return LineTextOf(line); });
     DrawAll();
+    // The names beside the branches need the assembler's view of every line,
+    // and the first comment under a line has the component lay out the
+    // heights of all lines (a tenth of a second in a large game): both wait
+    // for the first pause after the opening, as the map itself does.
+    referencesTimer_->start();
     emit notesChanged();
 
     QStringList report;
@@ -144,7 +167,93 @@ QString NoteKeeper::OpenBeside(const std::string& path, ByteView game) {
     return report.join(QLatin1Char('\n'));
 }
 
-void NoteKeeper::RefreshLabelNames() { labelNames_ = NamesOfLabels(notes_, keeper_->Map()); }
+// A game's listing as it was just made places its code word A on line 32 + A
+// (after the header's lines), which a look at that line confirms: no pass over
+// the whole text unless the look fails or a note is on a data byte. A text has
+// its lines placed by the assembler's map.
+LineFinder NoteKeeper::GameLineFinder(ByteView game, bool fromText) {
+    auto table = std::make_shared<LineTable>();
+    auto tableFor = [this, table, size = game.size(), fromText]() -> const LineTable& {
+        if (table->kinds.empty() && !fromText) *table = LineTableOfListing(editor_->SourceText(), size);
+        if (table->kinds.empty()) *table = LineTableOf(keeper_->Map());
+        return *table;
+    };
+    return [this, fromText, tableFor](std::uint64_t offset) -> std::optional<LineHit> {
+        if (!fromText && offset >= kHeaderSize && (offset - kHeaderSize) % 2 == 0) {
+            const std::size_t line = kHeaderLines + static_cast<std::size_t>((offset - kHeaderSize) / 2);
+            if (line < editor_->LineCount()) {
+                const std::string_view text = editor_->SourceText();
+                const auto start = static_cast<std::size_t>(editor_->PositionOfLine(line));
+                const std::optional<PrintedPlace> place =
+                    start < text.size() ? ReadPrintedPlace(text.substr(start, kKindColumn.at + kKindColumn.width))
+                                        : std::nullopt;
+                if (place && place->offset == offset && place->kind == LineKind::Word)
+                    return LineHit{line, offset, LineKind::Word};
+            }
+        }
+        return FinderOf(tableFor())(offset);
+    };
+}
+
+void NoteKeeper::RefreshLabelNames() {
+    labelNames_ = NamesOfLabels(notes_, keeper_->Map());
+    referencesDrawn_ = true;
+}
+
+void NoteKeeper::DrawAtPause() {
+    Flush();
+    ShowLinesUnder();
+    RedrawNames();
+}
+
+void NoteKeeper::ShowLinesUnder() {
+    if (linesUnderShown_) return;
+    linesUnderShown_ = true;
+    DrawView();
+}
+
+void NoteKeeper::RedrawNames() {
+    const auto before = labelNames_;
+    const bool drawnBefore = referencesDrawn_;
+    RefreshLabelNames();
+    // The labels whose name came, went or changed: their branches show it.
+    std::unordered_set<LabelKey> changed;
+    for (const auto& [label, name] : labelNames_)
+        if (auto it = before.find(label); !drawnBefore || it == before.end() || it->second != name)
+            changed.insert(label);
+    for (const auto& [label, name] : before)
+        if (!labelNames_.count(label)) changed.insert(label);
+    if (changed.empty()) return;
+    const SourceMap& map = keeper_->Map();
+    for (std::size_t line = 0; line < map.lines.size(); ++line)
+        if (map.lines[line].reference != 0 && changed.count(map.lines[line].reference)) DrawSeenLine(line);
+}
+
+// The notes are drawn where they are seen: lines in and around the view, and
+// lines drawn before. Drawing all of a large game's notes at once would have
+// the component lay out every line's height on opening and again on closing.
+bool NoteKeeper::Seen(std::size_t line) const {
+    const LineRange view = editor_->LinesInView();
+    return (line + kLinesAroundView >= view.first && line <= view.last + kLinesAroundView) ||
+           !editor_->MarginNote(line).empty() || !editor_->LineNotes(line).empty();
+}
+
+void NoteKeeper::DrawSeenLine(std::size_t line) {
+    if (Seen(line)) DrawLine(line);
+}
+
+void NoteKeeper::DrawView() {
+    if (notes_.notes.empty()) return;
+    const LineRange view = editor_->LinesInView();
+    const std::size_t first = view.first > kLinesAroundView ? view.first - kLinesAroundView : 0;
+    DrawLines(first, view.last + kLinesAroundView + 1 - first);
+}
+
+LabelKey NoteKeeper::ReferenceOf(std::size_t line) const {
+    if (!referencesDrawn_ || !keeper_->Current()) return 0;
+    const SourceMap& map = keeper_->CurrentMap();
+    return line < map.lines.size() ? map.lines[line].reference : 0;
+}
 
 std::string NoteKeeper::NameOfLabel(LabelKey label) {
     Flush();
@@ -153,8 +262,7 @@ std::string NoteKeeper::NameOfLabel(LabelKey label) {
 }
 
 void NoteKeeper::DrawLine(std::size_t line) {
-    const SourceMap& map = keeper_->Map();
-    const std::string margin = MarginText(notes_, map, labelNames_, line);
+    const std::string margin = MarginText(notes_, line, ReferenceOf(line), labelNames_);
     if (!margin.empty() && DisplayWidth(margin) > marginWidth_ && marginWidth_ < kWidestMargin) {
         marginWidth_ = std::min(kWidestMargin, DisplayWidth(margin));
         editor_->SetNotesMarginWidth(marginWidth_);
@@ -167,36 +275,25 @@ void NoteKeeper::DrawLine(std::size_t line) {
         if (note->kind == NoteKind::DataComment && note->byteInLine != 0) below += Format("(+%u) ", note->byteInLine);
         below += note->text;
     }
-    editor_->SetLineNotes(line, below);
+    if (linesUnderShown_) editor_->SetLineNotes(line, below);
 }
 
 void NoteKeeper::DrawLines(std::size_t first, std::size_t count) {
     const std::size_t lines = editor_->LineCount();
-    for (std::size_t line = first; line < first + count && line < lines; ++line) DrawLine(line);
+    for (std::size_t line = first; line < first + count && line < lines; ++line) DrawSeenLine(line);
 }
 
+// Once a text is opened: the margin as wide as the widest name, and the notes in view.
 void NoteKeeper::DrawAll() {
-    editor_->ClearAllNotes();
-    marginWidth_ = 0;
-    if (notes_.notes.empty()) return;
-    const SourceMap& map = keeper_->Map();
     int widest = 0;
-    std::vector<std::size_t> lines;
     for (const LineNote& note : notes_.notes)
-        if (lines.empty() || lines.back() != note.line) lines.push_back(note.line);
-    if (!labelNames_.empty()) {
-        for (std::size_t line = 0; line < map.lines.size(); ++line)
-            if (map.lines[line].reference != 0 && labelNames_.count(map.lines[line].reference)) lines.push_back(line);
-        std::sort(lines.begin(), lines.end());
-        lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
-    }
-    for (const std::size_t line : lines) {
-        const std::string margin = MarginText(notes_, map, labelNames_, line);
-        widest = std::max(widest, DisplayWidth(margin));
-    }
+        if (note.kind == NoteKind::Name) widest = std::max(widest, DisplayWidth(note.text));
+    // Room for a name and a branch's "→ name" where both fit.
+    if (referencesDrawn_)
+        for (const auto& [label, name] : labelNames_) widest = std::max(widest, DisplayWidth(name) + 2);
     marginWidth_ = std::min(kWidestMargin, widest);
     editor_->SetNotesMarginWidth(marginWidth_);
-    for (const std::size_t line : lines) DrawLine(line);
+    DrawView();
 }
 
 QString NoteKeeper::SetNote(std::size_t line, NoteKind kind, std::uint32_t byteInLine, const std::string& text) {
@@ -212,14 +309,11 @@ QString NoteKeeper::SetNote(std::size_t line, NoteKind kind, std::uint32_t byteI
     }
     const GameMap regions = ListingMap(editor_->SourceText(), map);
     SetLineNote(notes_, map, regions, line, kind, byteInLine, text, [this](std::size_t l) { return LineTextOf(l); });
+    ShowLinesUnder();
     steps_.push_back({line, kind, byteInLine, before, text});
     editor_->AddUndoStep(static_cast<int>(steps_.size() - 1));
-    if (kind == NoteKind::Name) {
-        RefreshLabelNames();
-        DrawAll();
-    } else {
-        DrawLine(line);
-    }
+    DrawLine(line);
+    if (kind == NoteKind::Name) RedrawNames();
     emit notesChanged();
     return {};
 }
@@ -230,12 +324,9 @@ void NoteKeeper::ApplyStep(const Step& step, bool undo) {
     const GameMap regions = ListingMap(editor_->SourceText(), map);
     SetLineNote(notes_, map, regions, step.line, step.kind, step.byteInLine, undo ? step.before : step.after,
                 [this](std::size_t l) { return LineTextOf(l); });
-    if (step.kind == NoteKind::Name) {
-        RefreshLabelNames();
-        DrawAll();
-    } else {
-        DrawLine(step.line);
-    }
+    ShowLinesUnder();
+    DrawLine(step.line);
+    if (step.kind == NoteKind::Name) RedrawNames();
     editor_->ShowLine(step.line);
     emit notesChanged();
 }

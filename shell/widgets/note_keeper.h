@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -85,7 +86,18 @@ private:
     void DrawAll();
     void DrawLines(std::size_t first, std::size_t count);
     void DrawLine(std::size_t line);
+    bool Seen(std::size_t line) const;
+    void DrawSeenLine(std::size_t line);
+    void DrawView();
     void RefreshLabelNames();
+    LineFinder GameLineFinder(ByteView game, bool fromText);
+    // The first pause after an opening: comments under their lines, names beside branches.
+    void DrawAtPause();
+    void ShowLinesUnder();
+    // The names beside the branches to labels whose name changed.
+    void RedrawNames();
+    // The line's "LB:" name while the names beside branches are drawn, else 0.
+    LabelKey ReferenceOf(std::size_t line) const;
     std::string LineTextOf(std::size_t line) const;
 
     SourceEditor* editor_;
@@ -100,6 +112,9 @@ private:
     std::vector<Step> steps_;
     std::unordered_map<LabelKey, std::string> labelNames_;
     int marginWidth_ = 0;
+    bool referencesDrawn_ = false;
+    bool linesUnderShown_ = false;
+    QTimer* referencesTimer_ = nullptr;
 };
 
 }  // namespace tessaly

@@ -198,6 +198,9 @@ SourceEditor::SourceEditor(QWidget* parent) : QsciScintilla(parent) {
         if (position >= 0) emit hoverStarted(CharacterIndex(position), viewport()->mapToGlobal(QPoint(x, y)));
     });
     connect(this, &QsciScintillaBase::SCN_DWELLEND, this, [this](int, int, int) { emit hoverEnded(); });
+    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
+        if (updated & SC_UPDATE_V_SCROLL) emit viewMoved();
+    });
     connect(this, &QsciScintilla::userListActivated, this, [this](int id, const QString& text) {
         if (id == kChoiceListId) emit choiceMade(text);
     });
@@ -209,6 +212,8 @@ SourceEditor::SourceEditor(QWidget* parent) : QsciScintilla(parent) {
 }
 
 void SourceEditor::SetMarginNote(std::size_t line, std::string_view utf8) {
+    // Every change of a line's notes has the component redraw: none when nothing changes.
+    if (MarginNote(line) == utf8) return;
     if (utf8.empty()) {
         SendScintilla(SCI_MARGINSETTEXT, static_cast<unsigned long>(line), static_cast<const char*>(nullptr));
         return;
@@ -228,6 +233,7 @@ void SourceEditor::SetNotesMarginWidth(int characters) {
 }
 
 void SourceEditor::SetLineNotes(std::size_t line, std::string_view utf8) {
+    if (LineNotes(line) == utf8) return;
     if (utf8.empty()) {
         SendScintilla(SCI_ANNOTATIONSETTEXT, static_cast<unsigned long>(line), static_cast<const char*>(nullptr));
         return;
@@ -237,11 +243,7 @@ void SourceEditor::SetLineNotes(std::size_t line, std::string_view utf8) {
     SendScintilla(SCI_ANNOTATIONSETSTYLE, static_cast<unsigned long>(line), static_cast<long>(kLineNoteStyle));
 }
 
-void SourceEditor::ClearAllNotes() {
-    SendScintilla(SCI_ANNOTATIONCLEARALL);
-    SendScintilla(SCI_MARGINTEXTCLEARALL);
-    setMarginWidth(kNotesMargin, 0);
-}
+void SourceEditor::ClearNotesMargin() { setMarginWidth(kNotesMargin, 0); }
 
 std::string SourceEditor::MarginNote(std::size_t line) const {
     const long length = SendScintilla(SCI_MARGINGETTEXT, static_cast<unsigned long>(line), static_cast<void*>(nullptr));
@@ -555,6 +557,16 @@ void SourceEditor::ShowLine(std::size_t line) {
     SendScintilla(SCI_SETFIRSTVISIBLELINE,
                   static_cast<unsigned long>(std::max(0L, static_cast<long>(line) - onScreen / 3)));
     SendScintilla(SCI_SCROLLCARET);
+}
+
+LineRange SourceEditor::LinesInView() const {
+    const long first = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+    const long last = first + SendScintilla(SCI_LINESONSCREEN);
+    const long lastLine = std::max(0L, static_cast<long>(LineCount()) - 1);
+    const auto docLine = [&](long shown) {
+        return std::clamp(SendScintilla(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(shown)), 0L, lastLine);
+    };
+    return {static_cast<std::size_t>(docLine(first)), static_cast<std::size_t>(docLine(last))};
 }
 
 bool SourceEditor::LineInView(std::size_t line) const {

@@ -90,6 +90,8 @@ public:
     // with the lines leading to it above.
     void ShowLine(std::size_t line);
     bool LineInView(std::size_t line) const;
+    // The text's lines from the first shown to the last, whole or in part.
+    LineRange LinesInView() const;
 
     // Squiggles under a span of a line, in the line's characters.
     void Mark(MarkKind kind, std::size_t line, MarkSpan span);
@@ -111,9 +113,11 @@ public:
     // margin beside a line (names) and lines under it (comments), both UTF-8.
     // The margin shows while it has text; its width follows the widest.
     void SetMarginNote(std::size_t line, std::string_view utf8);
-    void SetNotesMarginWidth(int characters);  // 0 hides the margin
+    void SetNotesMarginWidth(int characters);                    // 0 hides the margin
     void SetLineNotes(std::size_t line, std::string_view utf8);  // lines separated by LF; empty: none
-    void ClearAllNotes();
+    // (The component clears a line's notes one notice at a time, which on a
+    // large text takes seconds: lines are cleared one by one where they were set.)
+    void ClearNotesMargin();
     std::string MarginNote(std::size_t line) const;
     std::string LineNotes(std::size_t line) const;
     // A step outside the text in the undo history: Ctrl+Z and redo reach it
@@ -143,6 +147,8 @@ signals:
     void choiceMade(const QString& text);
     // An AddUndoStep step is undone (undo true) or done again.
     void undoStepReached(int token, bool undo);
+    // Other lines came into view (a scroll, a jump, a new size).
+    void viewMoved();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

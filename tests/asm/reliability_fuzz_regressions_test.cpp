@@ -27,13 +27,15 @@ std::string CheckFor(const std::string& harness, const Bytes& input) {
     if (harness == "open") return tessaly::fuzz::CheckOpen(input);
     if (harness == "patch") return tessaly::fuzz::CheckPatch(input);
     if (harness == "png_import") return tessaly::fuzz::CheckPngImport(tessaly::fuzz::WithPngChecksumsFixed(input));
+    if (harness == "notes")
+        return tessaly::fuzz::CheckNotes({reinterpret_cast<const char*>(input.data()), input.size()});
     return "unknown harness " + harness;
 }
 
 TEST(FuzzRegressions, EveryKeptInputPassesItsHarnessCheck) {
     ASSERT_TRUE(fs::is_directory(kRegressions)) << kRegressions;
     int replayed = 0;
-    for (const char* harness : {"listing", "compile", "round_trip", "open", "patch", "png_import"}) {
+    for (const char* harness : {"listing", "compile", "round_trip", "open", "patch", "png_import", "notes"}) {
         const fs::path dir = kRegressions / harness;
         if (!fs::is_directory(dir)) continue;
         for (const auto& entry : fs::directory_iterator(dir)) {
@@ -76,6 +78,20 @@ TEST(FuzzRegressions, ChecksRejectWhatTheyGuardAgainst) {
     ExpectedAfterRoundTrip(loop, refused);
     EXPECT_TRUE(refused);
     EXPECT_EQ(CheckRoundTrip(loop), "");
+
+    const tessaly::Bytes& game = NotesGame();
+    const tessaly::NotesFile notes =
+        tessaly::ReadNotes("tessaly-notes 1\nname 0002 4002 8000 1FFE Loop\ncomment 0002 4002 8000 1FFE back\n");
+    const tessaly::NotesPlacement right = tessaly::PlaceNotes(notes, game);
+    ASSERT_EQ(CheckNotesPlacement(notes, game, right), "");
+    tessaly::NotesPlacement otherWord = right;
+    otherWord.places[0].wordAddress = 4;  // 8000, as at 0002, but its neighbours are not
+    otherWord.places[0].offset += 4;
+    otherWord.places[0].moved = true;
+    EXPECT_NE(CheckNotesPlacement(notes, game, otherWord), "");
+    tessaly::NotesPlacement withoutReason = right;
+    withoutReason.places[1].placed = false;
+    EXPECT_NE(CheckNotesPlacement(notes, game, withoutReason), "");
 }
 
 }  // namespace

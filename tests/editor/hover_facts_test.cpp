@@ -7,6 +7,7 @@
 
 #include "editor/hover_facts.h"
 #include "editor/instruction_chart.h"
+#include "editor/line_notes.h"
 #include "editor/source_map.h"
 #include "rkp/listing.h"
 #include "support/game_builder.h"
@@ -23,22 +24,23 @@ struct HoverCase {
 };
 void PrintTo(const HoverCase& c, std::ostream* os) { *os << c.lineHolds; }
 
+GameSpec HoverGame() {
+    GameSpec g;
+    g.name = "HOVER";
+    g.screenWidth = 4;
+    g.screenHeight = 2;
+    // BZ +2, ADD r0,r1, CALL -2, CALL r5 (shared by 16 words), an illegal word.
+    g.code = {0x4002, 0x8001, 0x1FFE, 0xA75F, 0x4A00};
+    Bytes icon = FilledIcon(0xF81F);
+    icon[120] = 0xF8;  // row 2 starts with pure red
+    icon[121] = 0x00;
+    g.icon = icon;
+    g.segments = {Sequence(40)};
+    return g;
+}
+
 class Hover : public ::testing::TestWithParam<HoverCase> {
 protected:
-    static GameSpec HoverGame() {
-        GameSpec g;
-        g.name = "HOVER";
-        g.screenWidth = 4;
-        g.screenHeight = 2;
-        // BZ +2, ADD r0,r1, CALL -2, CALL r5 (shared by 16 words), an illegal word.
-        g.code = {0x4002, 0x8001, 0x1FFE, 0xA75F, 0x4A00};
-        Bytes icon = FilledIcon(0xF81F);
-        icon[120] = 0xF8;  // row 2 starts with pure red
-        icon[121] = 0x00;
-        g.icon = icon;
-        g.segments = {Sequence(40)};
-        return g;
-    }
     std::string text = BuildListing(BuildGame(HoverGame()));
     std::vector<std::string_view> lines = SplitLines(text);
     SourceMap map = BuildSourceMap(text);
@@ -86,6 +88,76 @@ TEST_F(Hover, PixelColoursOfAnIconRow) {
     EXPECT_NE(facts.find("icon, row 2"), std::string::npos) << facts;
     EXPECT_NE(facts.find("Colours:\n  #F80000 transparent"), std::string::npos) << facts;
 }
+
+struct NotedHoverCase {
+    std::string name;
+    std::string lineHolds;
+    std::string notes;      // the line's NoteFacts
+    std::string nameShown;  // what the facts gain after "Branch target: "; empty when nothing
+};
+void PrintTo(const NotedHoverCase& c, std::ostream* os) { *os << c.lineHolds; }
+
+// The hover game with names on both branches, a comment on the call and two
+// on the bytes of a screen row.
+class NotedHover : public ::testing::TestWithParam<NotedHoverCase> {
+protected:
+    std::string text = BuildListing(BuildGame(HoverGame()));
+    std::vector<std::string_view> lines = SplitLines(text);
+    SourceMap map = BuildSourceMap(text);
+    ListingNotes notes = Noted();
+
+    std::size_t LineHolding(std::string_view part) const {
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].find(part) != std::string_view::npos) return i;
+        ADD_FAILURE() << "no line holds " << part;
+        return 0;
+    }
+    ListingNotes Noted() const {
+        ListingNotes n;
+        const GameMap regions = ListingMap(text, map);
+        auto lineText = [&](std::size_t line) { return std::string(lines[line]); };
+        const std::size_t bz = LineHolding("BZ      LB:0002"), call = LineHolding("CALL    LB:0000");
+        const std::size_t row = LineHolding("ADR:0064H");
+        SetLineNote(n, map, regions, bz, NoteKind::Name, 0, "Start", lineText);
+        SetLineNote(n, map, regions, call, NoteKind::Comment, 0,
+                    "l\xC3\xA4"
+                    "dt die Sprites",
+                    lineText);
+        SetLineNote(n, map, regions, call, NoteKind::Name, 0, "DrawSprite", lineText);
+        SetLineNote(n, map, regions, row, NoteKind::DataComment, 3, "eye", lineText);
+        SetLineNote(n, map, regions, row, NoteKind::DataComment, 0, "top left", lineText);
+        return n;
+    }
+};
+
+TEST_P(NotedHover, ShowsTheLinesNotesAndNamesTheTarget) {
+    const NotedHoverCase& c = GetParam();
+    const std::size_t line = LineHolding(c.lineHolds);
+    EXPECT_EQ(NoteFacts(notes, line), c.notes);
+    ListingContext context = MakeListingContext(text, map);
+    const std::string plain = HoverFacts(context, line, lines[line]);
+    context.notes = &notes;
+    std::string named = HoverFacts(context, line, lines[line]);
+    // Besides the target's name the facts are those of a text without notes.
+    if (!c.nameShown.empty()) {
+        const std::size_t at = named.find("Branch target: " + c.nameShown);
+        ASSERT_NE(at, std::string::npos) << named;
+        named.erase(at + std::string_view("Branch target: ").size(), c.nameShown.size());
+    }
+    EXPECT_EQ(named, plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, NotedHover,
+                         ::testing::Values(NotedHoverCase{"BranchNamesItsTarget", "BZ      LB:0002", "Name: Start\n",
+                                                          "DrawSprite, "},
+                                           NotedHoverCase{"TargetWithNameAndComment", "CALL    LB:0000",
+                                                          "Name: DrawSprite\nComment: l\xC3\xA4"
+                                                          "dt die Sprites\n",
+                                                          "Start, "},
+                                           NotedHoverCase{"UnnamedLine", "ADD     r0,r1", "", ""},
+                                           NotedHoverCase{"CommentsOnBytesOfARow", "ADR:0064H",
+                                                          "Comment: top left\nComment on byte +3: eye\n", ""}),
+                         [](const ::testing::TestParamInfo<NotedHoverCase>& info) { return info.param.name; });
 
 struct ChartCase {
     std::string name;

@@ -38,8 +38,14 @@ struct FollowCase {
 TEST(FollowLineChange, NotesStayWithTheirLines) {
     const std::vector<FollowCase> cases = {
         {"a line typed in", {"a", "b", "c"}, {"a", "bx", "c"}, 1, 1, 1, {0, 1, 2}, {0, 1, 2}},
-        {"a line inserted above (Enter at the start of b)", {"a", "b", "c"}, {"a", "", "b", "c"}, 1, 1, 2,
-         {1, 2}, {2, 3}},
+        {"a line inserted above (Enter at the start of b)",
+         {"a", "b", "c"},
+         {"a", "", "b", "c"},
+         1,
+         1,
+         2,
+         {1, 2},
+         {2, 3}},
         {"Enter at the end of a line", {"a", "b", "c"}, {"a", "b", "", "c"}, 1, 1, 2, {1, 2}, {1, 3}},
         {"a line removed", {"a", "b", "c"}, {"a", "c"}, 1, 2, 1, {0, 1, 2}, {0, -1, 1}},
         {"two lines joined, the upper edited", {"a", "b", "c"}, {"a", "bc"}, 1, 2, 1, {1, 2}, {-1, -1}},
@@ -97,7 +103,9 @@ protected:
 
 TEST_F(NotedListing, SurviveAnInsertedLineAndComeOutAtTheCompiledAddresses) {
     const NotesFile file = Written();
-    ListingNotes notes = TieNotes(file, PlaceNotes(file, game), map, [&](std::size_t l) { return Line(l); });
+    const LineTable table = LineTableOf(map);
+    ListingNotes notes =
+        TieNotes(file, PlaceNotes(file, game), FinderOf(table), [&](std::size_t l) { return Line(l); });
     ASSERT_EQ(notes.notes.size(), 3u);
     ASSERT_EQ(notes.unplaced.size(), 1u) << "the note past the code is kept, not dropped";
     const std::size_t addLine = LineOfWord(2);
@@ -131,10 +139,22 @@ TEST_F(NotedListing, SurviveAnInsertedLineAndComeOutAtTheCompiledAddresses) {
     }
     EXPECT_EQ(saved.kept, file.kept) << "damaged lines are written back as they stand";
     // Read back in the compiled game, every note but the lost one stands on the same line again.
-    const ListingNotes reopened = TieNotes(saved, PlaceNotes(saved, compiled.image), BuildSourceMap(edited),
+    const LineTable editedTable = LineTableOf(BuildSourceMap(edited));
+    const ListingNotes reopened = TieNotes(saved, PlaceNotes(saved, compiled.image), FinderOf(editedTable),
                                            [&](std::size_t l) { return lines.at(l); });
     EXPECT_EQ(reopened.notes.size(), 3u);
     EXPECT_EQ(NoteOnLine(reopened, addLine + 1, NoteKind::Comment)->text, "adds, äh, it");
+}
+
+TEST_F(NotedListing, AFreshListingsPrintedOffsetsAgreeWithTheAssembler) {
+    const LineTable printed = LineTableOfListing(text, game.size());
+    const LineTable compiled = LineTableOf(map);
+    ASSERT_EQ(printed.offsets.size(), compiled.offsets.size());
+    for (std::size_t i = 0; i < printed.offsets.size(); ++i)
+        ASSERT_EQ(printed.offsets[i], compiled.offsets[i]) << "line " << i << " of " << printed.offsets.size();
+    EXPECT_EQ(printed.kinds, compiled.kinds);
+    // A line that does not read as a listing line leaves the answer to the assembler's map.
+    EXPECT_TRUE(LineTableOfListing("not a listing\r\n" + text, game.size()).kinds.empty());
 }
 
 TEST_F(NotedListing, RefusesNamesThatWouldBreakTheFile) {
@@ -149,9 +169,9 @@ TEST_F(NotedListing, RefusesNamesThatWouldBreakTheFile) {
     };
     const std::size_t add = LineOfWord(2);
     const std::vector<Case> cases = {
-        {"Draw_1.b", add, false},  {"Wait", add, true},         {"Wait", LineOfWord(1), false},
-        {"Gone", add, true},       {"01a0", add, true},         {"ab-c", add, true},
-        {"1abc", add, true},       {"Draw", 0, true},  // a header line holds no word
+        {"Draw_1.b", add, false}, {"Wait", add, true}, {"Wait", LineOfWord(1), false},
+        {"Gone", add, true},      {"01a0", add, true}, {"ab-c", add, true},
+        {"1abc", add, true},      {"Draw", 0, true},  // a header line holds no word
     };
     for (const Case& c : cases)
         EXPECT_EQ(!NameRefusal(notes, map, c.line, c.name).empty(), c.refused) << c.name << " on line " << c.line;
@@ -166,8 +186,8 @@ TEST_F(NotedListing, MarginShowsTheNameBesideBranchesToIt) {
     ASSERT_TRUE(target);
     SetLineNote(notes, map, regions, *target, NoteKind::Name, 0, "Loop", [&](std::size_t l) { return Line(l); });
     const auto labels = NamesOfLabels(notes, map);
-    EXPECT_NE(MarginText(notes, map, labels, call).find("\xE2\x86\x92 Loop"), std::string::npos);
-    EXPECT_EQ(MarginText(notes, map, labels, LineOfWord(3)), "");
+    EXPECT_NE(MarginText(notes, call, map.lines[call].reference, labels).find("\xE2\x86\x92 Loop"), std::string::npos);
+    EXPECT_EQ(MarginText(notes, LineOfWord(3), map.lines[LineOfWord(3)].reference, labels), "");
 }
 
 }  // namespace

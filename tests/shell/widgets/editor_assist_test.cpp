@@ -1,7 +1,8 @@
 // The instruction-aware editor in the real window, as a user works with it:
 // marks while typing and after compile, help, the go-to field,
 // following branches and coming back, the chart, completion, references and
-// regions. Keys go through the window's key filter like real ones.
+// regions, and the names of the notes in them. Keys go through the window's
+// key filter like real ones.
 #include <QListView>
 #include <QListWidget>
 #include <QToolTip>
@@ -422,6 +423,89 @@ private slots:
             h.text().mid(listed.LineStart(add), static_cast<qsizetype>(listed.lines[add].size())).toStdString();
         QCOMPARE(Latin1(line.substr(kInstructionFieldStart, 3)), QStringLiteral("ADD"));
         QCOMPARE(line.size(), listed.lines[add].size());
+    }
+
+    // A name given with Ctrl+N is a place to go to in any letter case; the
+    // branch to it names it in its help, and "Who branches here" names it.
+    void aNamedLineIsGoneToByItsName() {
+        WindowHarness h;
+        const Listed listed;
+        h.setText(QByteArray::fromStdString(listed.text));
+        const SourceMap map = BuildSourceMap(listed.text);
+        const std::size_t branch = listed.LineHolding("BZ ");
+        const std::size_t target = *FollowBranch(map, branch);
+        h.placeCaret(listed.LineStart(target));
+        h.editor()->setFocus();
+        h.textAnswers << QStringLiteral("DrawSprite");
+        Key(h, Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(h.textQuestions.size(), 1);
+        QCOMPARE(QString::fromStdString(h.editor()->MarginNote(target)), QStringLiteral("DrawSprite"));
+
+        h.placeCaret(0);
+        EditorNavigation* navigation = h.window->Navigation();
+        Key(h, Qt::Key_G, Qt::ControlModifier);
+        TypeText(navigation->GoToField(), QStringLiteral("drawsprite"));
+        Key(h, Qt::Key_Return);
+        QCOMPARE(CaretLine(h), target);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(h.editor()));
+        // A name no line has keeps the field and says so.
+        Key(h, Qt::Key_G, Qt::ControlModifier);
+        TypeText(navigation->GoToField(), QStringLiteral("Nowhere"));
+        Key(h, Qt::Key_Return);
+        QVERIFY(navigation->GoToMessage()->isVisible());
+        QCOMPARE(navigation->GoToMessage()->text(), QStringLiteral("No line has the name Nowhere"));
+        QCOMPARE(CaretLine(h), target);
+        Key(h, Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(h.editor()));
+
+        const QString branchTip = h.window->Help()->ToolTipAt(branch, listed.LineStart(branch));
+        QVERIFY2(branchTip.contains(QStringLiteral("Branch target: DrawSprite, word address 0002")),
+                 qPrintable(branchTip));
+        const QString targetTip = h.window->Help()->ToolTipAt(target, listed.LineStart(target));
+        QVERIFY2(targetTip.contains(QStringLiteral("Name: DrawSprite")), qPrintable(targetTip));
+
+        Key(h, Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(h.editor()->LastNotice(), QStringLiteral("DrawSprite (L:0002): reached by 1 branch"));
+        QCOMPARE(h.window->Messages()->Count(), 1);
+        QCOMPARE(ListedLineNumber(h.window->Messages()->Entry(0)), branch + 1);
+    }
+
+    // After "LB:" part of a name and Ctrl+Space offer the named line; what
+    // is written is the label that leads there, in the field's own columns.
+    void completionWritesTheLabelOfTheChosenName() {
+        WindowHarness h;
+        const Listed listed;
+        h.setText(QByteArray::fromStdString(listed.text));
+        const std::size_t branch = listed.LineHolding("BZ ");
+        const std::size_t last = listed.LineHolding("=0004]");  // no label: reached by its word address
+        h.placeCaret(listed.LineStart(last));
+        h.editor()->setFocus();
+        h.textAnswers << QStringLiteral("Finish");
+        Key(h, Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(QString::fromStdString(h.editor()->MarginNote(last)), QStringLiteral("Finish"));
+
+        const std::size_t lb = listed.lines[branch].find("LB:");
+        QVERIFY(lb >= kInstructionFieldStart && lb < kInstructionFieldStart + kInstructionFieldWidth);
+        h.placeCaret(listed.LineStart(branch) + static_cast<std::int64_t>(lb + 3));
+        TypeText(h.editor(), QStringLiteral("fi"));  // overwrite: "LB:fi02"
+        Settle();
+        Key(h, Qt::Key_Space, Qt::ControlModifier);
+        QVERIFY(h.editor()->ChoicesShown());
+        Key(h, Qt::Key_Return);
+        QVERIFY(!h.editor()->ChoicesShown());
+
+        const std::string written = h.editor()->LineText(branch);
+        const std::string_view before = listed.lines[branch];
+        QCOMPARE(written.size(), before.size());
+        QCOMPARE(Latin1(std::string(TrimmedField(written))), QStringLiteral("BZ      LB:0004 (+0002)"));
+        QCOMPARE(Latin1(written.substr(0, kInstructionFieldStart)),
+                 Latin1(std::string(before.substr(0, kInstructionFieldStart))));
+        QCOMPARE(Latin1(written.substr(kInstructionFieldStart + kInstructionFieldWidth)),
+                 Latin1(std::string(before.substr(kInstructionFieldStart + kInstructionFieldWidth))));
+        QVERIFY(!h.text().contains(QStringLiteral("Finish")));
+        QCOMPARE(h.caret() - listed.LineStart(branch), static_cast<std::int64_t>(lb + 7));
+        // Compile reads the branch as leading to the named word.
+        QCOMPARE(FollowBranch(BuildSourceMap(h.text().toStdString()), branch), std::optional<std::size_t>(last));
     }
 
     void regionsListTheFilesBlocksAndFollowTheCaret() {

@@ -72,7 +72,8 @@ struct WindowHarness {
         platform.showMessageBox = [this](const QString& text, const QString& title) {
             messageBoxes.append({text, title});
         };
-        platform.askText = [this](const QString& title, const QString& label, const QString&) -> std::optional<QString> {
+        platform.askText = [this](const QString& title, const QString& label,
+                                  const QString&) -> std::optional<QString> {
             textQuestions.append({label, title});
             if (textAnswers.isEmpty()) return std::nullopt;
             return textAnswers.takeFirst();

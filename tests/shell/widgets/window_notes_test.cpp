@@ -37,9 +37,7 @@ std::size_t LineOfWord(test::WindowHarness& h, std::uint32_t address) {
     return *WordLine(h.window->MapKeeper()->Map(), address);
 }
 
-void CaretToLine(test::WindowHarness& h, std::size_t line) {
-    h.placeCaret(h.editor()->PositionOfLine(line) + 40);
-}
+void CaretToLine(test::WindowHarness& h, std::size_t line) { h.placeCaret(h.editor()->PositionOfLine(line) + 40); }
 
 }  // namespace
 
@@ -128,6 +126,7 @@ private slots:
         test::WindowHarness h;
         h.window->OpenFile(Path(listing));
         QVERIFY(h.messageBoxes.isEmpty());
+        QTest::qWait(500);  // comments come under their lines at the first pause
         QCOMPARE(QString::fromStdString(h.editor()->MarginNote(line)), QStringLiteral("Draw"));
         QCOMPARE(QString::fromStdString(h.editor()->LineNotes(line)), QStringLiteral("draws, für alle"));
 
@@ -144,8 +143,9 @@ private slots:
     }
 
     void damagedNotesOpenWithAReportAndLoseNothing() {
-        const std::string damaged = "tessaly-notes 1\nname 0001 ---- 8000 8000 Fine\nname 0002 8000 8000 8000 0abc\n"
-                                    "future-kind whatever it says\n";
+        const std::string damaged =
+            "tessaly-notes 1\nname 0001 ---- 8000 8000 Fine\nname 0002 8000 8000 8000 0abc\n"
+            "future-kind whatever it says\n";
         {
             std::ofstream out(temp_->path / "GAME.RKP.notes", std::ios::binary);
             out << damaged;
