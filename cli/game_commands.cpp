@@ -1,6 +1,7 @@
 #include "cli/game_commands.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "isa/opcode_table.h"
 #include "rkp/game_info.h"
 #include "rkp/listing.h"
+#include "rkp/notes_file.h"
 #include "rkp/source_file.h"
 
 namespace tessaly::cli {
@@ -126,6 +128,28 @@ int RunOpcodes(bool byWord, const Streams& io) {
     return WriteOutputText(std::string(kStandardOutput), out, io);
 }
 
+namespace {
+
+// The notes beside a game go beside its listing as they stand, so that the
+// listing opens with its names and comments; the listing itself never
+// changes for them. Nothing when the game has none or the listing goes to
+// standard output.
+int CopyNotesBeside(const std::string& game, const std::string& listing, const Streams& io) {
+    if (listing.empty() || listing == kStandardOutput) return 0;
+    const std::string from = NotesPathFor(game);
+    std::error_code ec;
+    if (!std::filesystem::exists(from, ec)) return 0;
+    int errorNumber = 0;
+    const auto notes = ReadWholeFile(from, errorNumber);
+    std::string error;
+    if (!notes) error = std::strerror(errorNumber);
+    else if (WriteFileAtomically(NotesPathFor(listing), notes->view(), &error)) return 0;
+    Complain(io.err, NotesPathFor(listing), "the notes beside the game were not copied: " + error);
+    return 1;
+}
+
+}  // namespace
+
 int RunDisasm(const std::vector<std::string>& games, const std::string& output, const Streams& io) {
     // The listing is streamed: the game stays mapped, the text never whole.
     auto writeListing = [](ByteView game, const std::string& path, const Streams& to) {
@@ -141,7 +165,8 @@ int RunDisasm(const std::vector<std::string>& games, const std::string& output, 
     if (games.size() == 1) {
         auto game = ReadGameOrComplain(games[0], io);
         if (!game) return 1;
-        return writeListing(game->view(), output, io);
+        const int status = writeListing(game->view(), output, io);
+        return status != 0 ? status : CopyNotesBeside(games[0], output, io);
     }
 
     std::vector<FileResult> results(games.size());
@@ -164,6 +189,7 @@ int RunDisasm(const std::vector<std::string>& games, const std::string& output, 
         }
         std::ostringstream none, err;
         r.status = writeListing(game->view(), names[i], Streams{none, err});
+        if (r.status == 0) r.status = CopyNotesBeside(path, names[i], Streams{none, err});
         r.err = err.str();
         return r;
     });

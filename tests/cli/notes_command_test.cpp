@@ -277,6 +277,15 @@ TEST_F(RkptoolNotes, DisasmIsTheSameWithNotesBeside) {
     EXPECT_EQ(with.err, "");
     ExpectSameText(without, with.out);
     ExpectSameText(BuildListing(game), with.out);
+
+    // A listing written to a file takes the notes beside it, as they stand,
+    // so that it opens with them; the listing's bytes are the same.
+    const ToolRun toFile = Tool({"disasm", gamePath, "-o", P("game.lst")});
+    EXPECT_EQ(toFile.status, 0) << toFile.err;
+    ExpectSameText(BuildListing(game), Get("game.lst"));
+    EXPECT_EQ(Get("game.lst.notes"), Get("game.rkp.notes"));
+    const ToolRun shown = Tool({"notes", "show", P("game.lst")});
+    EXPECT_EQ(shown.status, 0) << shown.err;
 }
 
 // Through the command: an export imported beside another copy of the game
