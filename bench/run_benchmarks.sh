@@ -9,6 +9,7 @@
 #   rkptool patch make GAME CHANGED -o P.bps|.ips  (limit 0.5 s)
 #   rkptool patch apply GAME P.bps|.ips -o OUT     (limit 0.1 s)
 #   rkptool images DEMO --import DIR -o OUT   (five 320 x 240 screens and the icon; target 30 ms)
+#   rkptool notes show GAME   (10,000 names and 10,000 comments beside it; limit 0.3 s)
 #
 # where CHANGED is GAME with a few thousand scattered changes (make_changed_game).
 #
@@ -27,11 +28,12 @@ make_game=$build/bench/make_big_game
 make_source=$build/bench/make_gnu_as_source
 make_changed=$build/bench/make_changed_game
 make_pictures=$build/bench/make_noise_pictures
+make_notes=$build/bench/make_big_notes
 demo=$build/examples/demo.rkp
 
 die() { echo "run_benchmarks: $*" >&2; exit 2; }
 [[ $runs =~ ^[1-9][0-9]*$ ]] || die "RUNS must be a positive number, not '$runs'"
-for f in "$rkptool" "$make_game" "$make_source" "$make_changed" "$make_pictures"; do
+for f in "$rkptool" "$make_game" "$make_source" "$make_changed" "$make_pictures" "$make_notes"; do
   [[ -x $f ]] || die "$f: not found; build first (cmake --build $build)"
 done
 for tool in xxd as; do
@@ -275,6 +277,19 @@ else
     [[ $verdict == OVER ]] && failures=$((failures + 1))
     [[ -n $info_s ]] && echo "  import time / start-up time: $(ratio "$median_s" "$info_s")"
   fi
+fi
+
+echo
+echo "Notes"
+# 10,000 names and 10,000 comments beside the game, written after the
+# listing above so that no step before reads them.
+if ! "$make_notes" "$game"; then
+  echo "  make_big_notes failed"
+  failures=$((failures + 1))
+elif measure "rkptool notes show" /dev/null "$rkptool" notes show "$game"; then
+  report "rkptool notes show GAME (20,000 notes)"
+  within "$median_s" 0.3 "notes show"
+  [[ -n $disasm_s ]] && echo "  notes show time / disasm time: $(ratio "$median_s" "$disasm_s")"
 fi
 
 if ((failures)); then
