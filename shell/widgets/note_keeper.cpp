@@ -134,35 +134,41 @@ QString NoteKeeper::OpenBeside(const std::string& path, ByteView game) {
 
     QStringList report;
     const QString file = QString::fromStdString(notesPath);
+    const auto count = [](std::size_t n, const char* one, const char* many) {
+        return QStringLiteral("%1 %2").arg(n).arg(QString::fromLatin1(n == 1 ? one : many));
+    };
+    const auto crc = [](std::uint32_t value) {
+        return QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0')).toUpper();
+    };
     if (placement.baseDiffers && reading.notes->base) {
         const NotesBase now = BaseOf({}, game);
         const NotesBase& base = *reading.notes->base;
-        const auto moved = std::count_if(placement.places.begin(), placement.places.end(),
-                                         [](const NotePlace& p) { return p.placed && p.moved; });
+        const auto moved = static_cast<std::size_t>(std::count_if(
+            placement.places.begin(), placement.places.end(), [](const NotePlace& p) { return p.placed && p.moved; }));
         report << QStringLiteral(
                       "%1 was written for another version of the game (%2: %3 bytes, CRC32 %4; this one: "
-                      "%5 bytes, CRC32 %6). %7 notes were found at other addresses.")
+                      "%5 bytes, CRC32 %6): %7 found at another address by the words around it.")
                       .arg(file, QString::fromStdString(base.name))
                       .arg(base.size)
-                      .arg(base.crc32, 8, 16, QLatin1Char('0'))
+                      .arg(crc(base.crc32))
                       .arg(now.size)
-                      .arg(now.crc32, 8, 16, QLatin1Char('0'))
-                      .arg(moved);
+                      .arg(crc(now.crc32))
+                      .arg(count(moved, "note", "notes"));
     }
     if (!notes_.unplaced.empty())
-        report << QStringLiteral("%1 notes could not be placed; they are kept and listed in the notes panel.")
-                      .arg(notes_.unplaced.size());
-    if (!notes_.kept.empty()) {
-        const auto damaged =
-            std::count_if(notes_.kept.begin(), notes_.kept.end(), [](const KeptLine& k) { return !k.reason.empty(); });
-        if (damaged > 0)
-            report << QStringLiteral("%1 lines of %2 could not be read; they are kept as they stand (first: %3).")
-                          .arg(damaged)
-                          .arg(file)
-                          .arg(QString::fromStdString(
-                              std::find_if(notes_.kept.begin(), notes_.kept.end(), [](const KeptLine& k) {
-                                  return !k.reason.empty();
-                              })->reason));
+        report << count(notes_.unplaced.size(), "note could not be placed; it is",
+                        "notes could not be placed; they are") +
+                      QStringLiteral(" kept and listed in the notes panel (Ctrl+Shift+N).");
+    const auto damaged = static_cast<std::size_t>(
+        std::count_if(notes_.kept.begin(), notes_.kept.end(), [](const KeptLine& k) { return !k.reason.empty(); }));
+    if (damaged > 0) {
+        const KeptLine& first =
+            *std::find_if(notes_.kept.begin(), notes_.kept.end(), [](const KeptLine& k) { return !k.reason.empty(); });
+        report << count(damaged, "line", "lines") +
+                      QStringLiteral(" of %1 could not be read and %2 kept as %3 (%4).")
+                          .arg(file, QString::fromLatin1(damaged == 1 ? "is" : "are"),
+                               QString::fromLatin1(damaged == 1 ? "it stands" : "they stand"),
+                               QString::fromStdString(KeptLineMessage(first)));
     }
     return report.join(QLatin1Char('\n'));
 }
