@@ -73,8 +73,10 @@ struct OpenWindow {
         window.Start();
         window.OpenFile(QString::fromStdString(game.string()));
         QCoreApplication::processEvents();
-        // The assembler's view of the lines, as the first pause after opening leaves it.
+        // The assembler's view of the lines and the notes' comments and
+        // branch names, as the first pause after opening leaves them.
         window.MapKeeper()->Map();
+        QTest::qWait(400);
     }
 };
 
