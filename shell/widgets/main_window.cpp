@@ -622,7 +622,7 @@ void MainWindow::SaveSource() {
         return;
     }
     // The notes beside a listing describe the game it compiles to.
-    const Bytes image = notes_->HasNotes() ? tessaly::CompileSource(editor_->SourceText()).image : Bytes();
+    const Bytes image = notes_->HasNotesToWrite() ? tessaly::CompileSource(editor_->SourceText()).image : Bytes();
     if (!notes_->SaveBeside(path.string(), path.filename().string(), image, &error)) {
         platform_.showMessageBox(QString::fromLocal8Bit(error), Latin1(kFailureTitle));
         return;  // the notes are not on disk: the text still counts as changed
@@ -634,7 +634,8 @@ void MainWindow::CompileSource() {
     const std::filesystem::path output = CompileOutputPath();
     const std::vector<std::string> messages = CompileAndWrite(editor_->SourceText(), output.string());
     messageList_->SetRows(CompileRows(messages));
-    if (std::find(messages.begin(), messages.end(), kCompileSuccessMessage) != messages.end() && notes_->HasNotes()) {
+    if (std::find(messages.begin(), messages.end(), kCompileSuccessMessage) != messages.end() &&
+        notes_->HasNotesToWrite()) {
         // The notes of the game just written, at the addresses as compiled.
         int errorNumber = 0;
         std::string error;

@@ -414,7 +414,7 @@ void NoteKeeper::EditName() {
 bool NoteKeeper::SaveBeside(const std::string& path, const std::string& baseName, ByteView image, std::string* error) {
     Flush();
     const std::string notesPath = NotesPathFor(path);
-    if (!notesRead_ && !HasNotes()) return true;
+    if (!HasNotesToWrite()) return true;
     if (!unreadablePath_.empty() && notesPath == unreadablePath_) {
         if (error) *error = notesPath + " could not be read when the file was opened; it is left as it stands";
         return false;

@@ -64,6 +64,10 @@ public:
     // Brought up to date with the text first.
     const ListingNotes& Notes();
     bool HasNotes() const;
+    // There are notes to write beside a saved listing or a compiled game:
+    // some are kept, or a notes file was read (its notes may all have been
+    // removed since, which the file must then say).
+    bool HasNotesToWrite() const { return notesRead_ || HasNotes(); }
     // The notes file read last ("" when none).
     const std::string& NotesPath() const { return notesPath_; }
     // The name of a label, for hover, references and completion ("" when none).
