@@ -201,15 +201,31 @@ LineFinder NoteKeeper::GameLineFinder(ByteView game, bool fromText) {
     };
 }
 
+// A line's facts: from the assembler's map while it stands for the text,
+// else read from the line alone, so that the names beside branches need no
+// pass over a large game's every line.
+LineFacts NoteKeeper::FactsOf(std::size_t line) const {
+    if (keeper_->Current()) {
+        const SourceMap& map = keeper_->CurrentMap();
+        return line < map.lines.size() ? map.lines[line] : LineFacts{};
+    }
+    return ReadLineFacts(editor_->LineText(line));
+}
+
 void NoteKeeper::RefreshLabelNames() {
-    labelNames_ = NamesOfLabels(notes_, keeper_->Map());
+    labelNames_.clear();
+    for (const LineNote& note : notes_.notes)
+        if (note.kind == NoteKind::Name)
+            if (const LabelKey label = FactsOf(note.line).definition; label != 0) labelNames_.emplace(label, note.text);
     referencesDrawn_ = true;
 }
 
 void NoteKeeper::DrawAtPause() {
     Flush();
     ShowLinesUnder();
-    RedrawNames();
+    // Nothing beside a branch has been drawn yet: the view is all there is to draw.
+    RefreshLabelNames();
+    DrawView();
 }
 
 void NoteKeeper::ShowLinesUnder() {
@@ -222,11 +238,15 @@ void NoteKeeper::RedrawNames() {
     const auto before = labelNames_;
     const bool drawnBefore = referencesDrawn_;
     RefreshLabelNames();
-    // The labels whose name came, went or changed: their branches show it.
+    if (!drawnBefore) {
+        DrawView();
+        return;
+    }
+    // The labels whose name came, went or changed: their branches show it,
+    // also where they were drawn before and have scrolled out of view.
     std::unordered_set<LabelKey> changed;
     for (const auto& [label, name] : labelNames_)
-        if (auto it = before.find(label); !drawnBefore || it == before.end() || it->second != name)
-            changed.insert(label);
+        if (auto it = before.find(label); it == before.end() || it->second != name) changed.insert(label);
     for (const auto& [label, name] : before)
         if (!labelNames_.count(label)) changed.insert(label);
     if (changed.empty()) return;
@@ -256,13 +276,13 @@ void NoteKeeper::DrawView() {
 }
 
 LabelKey NoteKeeper::ReferenceOf(std::size_t line) const {
-    if (!referencesDrawn_ || !keeper_->Current()) return 0;
-    const SourceMap& map = keeper_->CurrentMap();
-    return line < map.lines.size() ? map.lines[line].reference : 0;
+    if (!referencesDrawn_ || labelNames_.empty()) return 0;
+    return FactsOf(line).reference;
 }
 
 std::string NoteKeeper::NameOfLabel(LabelKey label) {
     Flush();
+    if (!referencesDrawn_) RedrawNames();  // asked before the first pause
     const auto it = labelNames_.find(label);
     return it == labelNames_.end() ? std::string() : it->second;
 }

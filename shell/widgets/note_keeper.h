@@ -94,6 +94,7 @@ private:
     void DrawSeenLine(std::size_t line);
     void DrawView();
     void RefreshLabelNames();
+    LineFacts FactsOf(std::size_t line) const;
     LineFinder GameLineFinder(ByteView game, bool fromText);
     // The first pause after an opening: comments under their lines, names beside branches.
     void DrawAtPause();

@@ -440,6 +440,13 @@ private slots:
         Key(h, Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(h.textQuestions.size(), 1);
         QCOMPARE(QString::fromStdString(h.editor()->MarginNote(target)), QStringLiteral("DrawSprite"));
+        // The branch to it names it in the margin too; renaming renames it there.
+        QCOMPARE(QString::fromStdString(h.editor()->MarginNote(branch)), QStringLiteral("\u2192 DrawSprite"));
+        h.textAnswers << QStringLiteral("Draw_2");
+        Key(h, Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(QString::fromStdString(h.editor()->MarginNote(branch)), QStringLiteral("\u2192 Draw_2"));
+        Key(h, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(QString::fromStdString(h.editor()->MarginNote(branch)), QStringLiteral("\u2192 DrawSprite"));
 
         h.placeCaret(0);
         EditorNavigation* navigation = h.window->Navigation();
