@@ -149,7 +149,9 @@ bool FollowLineChange(ListingNotes& notes, std::size_t first, std::size_t remove
     const auto shift = static_cast<std::int64_t>(added) - static_cast<std::int64_t>(removed);
     for (auto it = hi; it != all.end(); ++it)
         it->line = static_cast<std::size_t>(static_cast<std::int64_t>(it->line) + shift);
-    if (lo == hi) return false;
+    const bool removedNotes = std::any_of(notes.unplaced.begin(), notes.unplaced.end(),
+                                          [](const UnplacedNote& n) { return n.removedFrom.has_value(); });
+    if (lo == hi && (!removedNotes || added == 0)) return false;
 
     std::vector<std::string> newTexts;
     for (std::size_t i = 0; i < added; ++i) newTexts.push_back(lineText(first + i));
@@ -174,12 +176,31 @@ bool FollowLineChange(ListingNotes& notes, std::size_t first, std::size_t remove
         }
         if (!found && removed <= added && added > 0) found = std::min(relative, added - 1);
         if (!found) {
-            notes.unplaced.push_back({note.record, Format("its line (%zu) was removed", note.line + 1)});
+            const std::string why = Format("its line (%zu) was removed", note.line + 1);
+            notes.unplaced.push_back({note.record, why, std::move(note)});
             continue;
         }
         note.line = first + *found;
         note.lineText = newTexts[*found];
         stayed.push_back(std::move(note));
+    }
+    // Notes an earlier edit took off their lines, where those lines are back.
+    for (auto it = notes.unplaced.begin(); removedNotes && it != notes.unplaced.end();) {
+        const auto back =
+            it->removedFrom ? std::find(newTexts.begin(), newTexts.end(), it->removedFrom->lineText) : newTexts.end();
+        const bool taken = back != newTexts.end() && std::none_of(stayed.begin(), stayed.end(), [&](const LineNote& n) {
+                               return n.line == first + static_cast<std::size_t>(back - newTexts.begin()) &&
+                                      n.kind == it->removedFrom->kind && n.byteInLine == it->removedFrom->byteInLine;
+                           });
+        if (!taken) {
+            ++it;
+            continue;
+        }
+        LineNote note = std::move(*it->removedFrom);
+        note.line = first + static_cast<std::size_t>(back - newTexts.begin());
+        namesTouched |= note.kind == NoteKind::Name;
+        stayed.push_back(std::move(note));
+        it = notes.unplaced.erase(it);
     }
     SortNotes(stayed);
     const auto at = all.erase(lo, hi);

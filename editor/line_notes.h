@@ -31,6 +31,9 @@ struct LineNote {
 struct UnplacedNote {
     Note record;
     std::string why;
+    // A note whose line an edit removed: as it stood there, so that the line
+    // coming back (an undo, a paste of the cut line) takes it back.
+    std::optional<LineNote> removedFrom;
 };
 
 struct ListingNotes {
@@ -84,7 +87,9 @@ ListingNotes TieNotes(const NotesFile& file, const NotesPlacement& placement, co
 // notes below move with their lines; a note in the changed lines stays with
 // its line's text where that is still there, on its place when the lines
 // were changed one for one or more were added, and is unplaced when its line
-// was removed. True when a name was among the changed lines' notes.
+// was removed; a line that comes back with the same text (an undo, a cut
+// line pasted elsewhere) takes its notes back. True when a name was among the
+// notes that moved.
 bool FollowLineChange(ListingNotes& notes, std::size_t first, std::size_t removed, std::size_t added,
                       const std::function<std::string(std::size_t)>& lineText);
 

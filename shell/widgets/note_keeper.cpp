@@ -60,7 +60,7 @@ void NoteKeeper::Flush() {
     if (!batch_.open) return;
     const EditBatch batch = batch_;
     batch_ = EditBatch{};
-    if (notes_.notes.empty()) return;
+    if (notes_.notes.empty() && notes_.unplaced.empty()) return;
     const auto oldCount = static_cast<std::int64_t>(batch.oldCount);
     const auto newCount = static_cast<std::int64_t>(editor_->LineCount());
     const std::int64_t first = std::clamp<std::int64_t>(batch.first, 0, std::max<std::int64_t>(0, oldCount - 1));

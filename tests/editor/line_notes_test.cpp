@@ -66,6 +66,25 @@ TEST(FollowLineChange, NotesStayWithTheirLines) {
     }
 }
 
+TEST(FollowLineChange, ALineThatComesBackTakesItsNotesBack) {
+    ListingNotes notes;
+    notes.notes = {CommentOn(1, "b"), CommentOn(2, "c")};
+    std::vector<std::string> text = {"a", "b", "c", "d"};
+    const auto line = [&](std::size_t l) { return text.at(l); };
+    // "b" cut: its comment is unplaced, kept with where it stood.
+    text = {"a", "c", "d"};
+    FollowLineChange(notes, 1, 2, 1, line);
+    ASSERT_EQ(notes.unplaced.size(), 1u);
+    EXPECT_EQ(notes.unplaced[0].record.text, "on b");
+    // Pasted below "d": it comes back there, and nothing is left unplaced.
+    text = {"a", "c", "d", "b"};
+    FollowLineChange(notes, 2, 1, 2, line);
+    EXPECT_TRUE(notes.unplaced.empty());
+    ASSERT_NE(NoteOnLine(notes, 3, NoteKind::Comment), nullptr);
+    EXPECT_EQ(NoteOnLine(notes, 3, NoteKind::Comment)->text, "on b");
+    EXPECT_EQ(NoteOnLine(notes, 1, NoteKind::Comment)->text, "on c");
+}
+
 // NOP, a CALL back to it, two ADDs, and data segments 1 and 3.
 GameSpec NotedExample() {
     GameSpec g;

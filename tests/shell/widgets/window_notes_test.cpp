@@ -101,6 +101,16 @@ private slots:
         h.editor()->redo();
         QCOMPARE(QString::fromStdString(h.editor()->MarginNote(line)), QStringLiteral("Main_Loop"));
         QCOMPARE(h.text(), listing);
+
+        // The named line deleted: the name is unplaced, not lost; Ctrl+Z brings line and name back.
+        h.editor()->ReplaceRange(h.editor()->PositionOfLine(line), h.editor()->PositionOfLine(line + 1), "");
+        QCoreApplication::processEvents();
+        QCOMPARE(h.window->Notes()->Notes().unplaced.size(), std::size_t{1});
+        QTest::keyClick(h.editor(), Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(h.text(), listing);
+        QVERIFY(h.window->Notes()->Notes().unplaced.empty());
+        QCOMPARE(QString::fromStdString(h.editor()->MarginNote(line)), QStringLiteral("Main_Loop"));
     }
 
     void notesComeBackAfterSaveAndFollowAnInsertedLineIntoTheCompiledGame() {
