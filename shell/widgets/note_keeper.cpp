@@ -19,7 +19,7 @@ namespace {
 // Names are up to 64 characters; the margin keeps to this many and the hover
 // shows the whole name.
 constexpr int kWidestMargin = 24;
-constexpr int kReferencesPauseMs = 300;
+constexpr int kFirstPauseMs = 300;
 constexpr std::size_t kHeaderLines = 32;
 // Lines above and below the view whose notes are drawn with it, so that a
 // few lines' scroll finds them there.
@@ -43,10 +43,10 @@ NoteKeeper::NoteKeeper(SourceEditor* editor, SourceMapKeeper* keeper, NoteDialog
         const std::size_t lines = editor_->LineCount();
         if (NoteChange(batch_, change, lines, lines)) QTimer::singleShot(0, this, &NoteKeeper::Flush);
     });
-    referencesTimer_ = new QTimer(this);
-    referencesTimer_->setSingleShot(true);
-    referencesTimer_->setInterval(kReferencesPauseMs);
-    connect(referencesTimer_, &QTimer::timeout, this, &NoteKeeper::DrawAtPause);
+    pauseTimer_ = new QTimer(this);
+    pauseTimer_->setSingleShot(true);
+    pauseTimer_->setInterval(kFirstPauseMs);
+    connect(pauseTimer_, &QTimer::timeout, this, &NoteKeeper::DrawAtPause);
     connect(editor_, &SourceEditor::viewMoved, this, &NoteKeeper::DrawView);
     connect(editor_, &SourceEditor::undoStepReached, this, [this](int token, bool undo) {
         if (token >= 0 && static_cast<std::size_t>(token) < steps_.size())
@@ -95,7 +95,7 @@ void NoteKeeper::Clear() {
     labelNames_.clear();
     referencesDrawn_ = false;
     linesUnderShown_ = false;
-    referencesTimer_->stop();
+    pauseTimer_->stop();
     marginWidth_ = 0;
     // The text was replaced, which took every line's notes with it but the first's.
     editor_->SetMarginNote(0, {});
@@ -125,11 +125,11 @@ QString NoteKeeper::OpenBeside(const std::string& path, ByteView game) {
     notes_ = TieNotes(*reading.notes, placement, GameLineFinder(game, !compiled.empty()),
                       [this](std::size_t line) { return LineTextOf(line); });
     DrawAll();
-    // The names beside the branches need the assembler's view of every line,
-    // and the first comment under a line has the component lay out the
-    // heights of all lines (a tenth of a second in a large game): both wait
-    // for the first pause after the opening, as the map itself does.
-    referencesTimer_->start();
+    // The first comment under a line has the component lay out the heights
+    // of all lines (a tenth of a second in a large game): the comments, and
+    // the names beside branches with them, wait for the first pause after the
+    // opening, as the assembler's map does.
+    pauseTimer_->start();
     emit notesChanged();
 
     QStringList report;

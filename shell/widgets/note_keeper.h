@@ -119,7 +119,7 @@ private:
     int marginWidth_ = 0;
     bool referencesDrawn_ = false;
     bool linesUnderShown_ = false;
-    QTimer* referencesTimer_ = nullptr;
+    QTimer* pauseTimer_ = nullptr;
 };
 
 }  // namespace tessaly
