@@ -50,7 +50,8 @@ CompiledText CompileWithLines(std::string_view text) {
 }
 
 std::uint64_t CodeEnd(ByteView image) {
-    const std::uint64_t end = std::min<std::uint64_t>(ReadSegmentPointers(image).entry[kPointerDataOffset], image.size());
+    const std::uint64_t end =
+        std::min<std::uint64_t>(ReadSegmentPointers(image).entry[kPointerDataOffset], image.size());
     return end < kHeaderSize ? kHeaderSize : end;
 }
 
@@ -154,8 +155,7 @@ std::vector<Step> EditScript(const std::vector<std::uint32_t>& a, const std::vec
 
 std::string WordsText(const std::vector<std::uint16_t>& words, const std::vector<std::string>& texts) {
     std::string s;
-    for (std::size_t i = 0; i < words.size(); ++i)
-        s += (i ? ", " : "") + texts[i] + Format(" (%04X)", words[i]);
+    for (std::size_t i = 0; i < words.size(); ++i) s += (i ? ", " : "") + texts[i] + Format(" (%04X)", words[i]);
     return s;
 }
 
@@ -264,10 +264,10 @@ void CompareCodeWords(Comparison& cmp) {
     reencoded.id = "FB";
     for (const auto& [oi, nj] : sameBranches) {
         const std::int64_t oldTarget = BranchTarget(oi, a[oi]), newTarget = BranchTarget(nj, b[nj]);
-        const std::int64_t mapped = oldTarget >= 0 && oldTarget < static_cast<std::int64_t>(a.size())
-                                        ? oldToNew[static_cast<std::size_t>(oldTarget)]
-                                        : oldTarget + static_cast<std::int64_t>(b.size()) -
-                                              static_cast<std::int64_t>(a.size());
+        const std::int64_t mapped =
+            oldTarget >= 0 && oldTarget < static_cast<std::int64_t>(a.size())
+                ? oldToNew[static_cast<std::size_t>(oldTarget)]
+                : oldTarget + static_cast<std::int64_t>(b.size()) - static_cast<std::int64_t>(a.size());
         if (mapped != newTarget) wordChange(oi, nj);
         else if (a[oi] != b[nj]) {
             reencoded.folded.push_back(Format("%04X", static_cast<unsigned>(oi)));
@@ -281,8 +281,9 @@ void CompareCodeWords(Comparison& cmp) {
     if (!reencoded.folded.empty()) {
         const std::size_t n = reencoded.folded.size();
         reencoded.place = "branch words";
-        reencoded.text = Format("%zu branch word%s re-encoded: target and text unchanged, the distance moved with the code",
-                                n, n == 1 ? "" : "s");
+        reencoded.text =
+            Format("%zu branch word%s re-encoded: target and text unchanged, the distance moved with the code", n,
+                   n == 1 ? "" : "s");
         cmp.changes.changes.push_back(std::move(reencoded));
     }
 }
@@ -425,9 +426,7 @@ bool RevertChanges(ByteView base, std::string_view listing, const ListingChanges
         at = span.next;
     }
     const CompiledText& now = cmp.listingCompiled;
-    auto baseLineOfWord = [&](std::size_t i) {
-        return cmp.baseCompiled.LineAt(WordOffset(i));
-    };
+    auto baseLineOfWord = [&](std::size_t i) { return cmp.baseCompiled.LineAt(WordOffset(i)); };
     std::vector<std::size_t> baseLineStart;
     for (std::size_t at = 0;;) {
         baseLineStart.push_back(at);

@@ -38,7 +38,7 @@ struct ListingChange {
     std::uint32_t wordAddress = 0;      // the base's numbering: the first word, or for an insertion the word before
     bool atStart = false;               // an insertion before the first word
     std::vector<std::uint16_t> oldWords, newWords;
-    std::vector<std::string> oldTexts, newTexts;  // as the listing writes them, branch targets filled in
+    std::vector<std::string> oldTexts, newTexts;     // as the listing writes them, branch targets filled in
     std::size_t baseFirst = 0, baseCount = 0;        // word indexes in the base's own compile
     std::size_t listingFirst = 0, listingCount = 0;  // and in the listing's
 
