@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include "asm/assembler.h"
@@ -346,14 +347,18 @@ void CompareHeaderAndData(Comparison& cmp) {
 
 Comparison Compare(ByteView base, std::string_view listing) {
     Comparison cmp;
+    // The base's side (its listing and that listing's compile) needs nothing of the listing's: the two run at once.
+    std::thread baseSide([&] {
+        cmp.baseListing = BuildListing(base);
+        cmp.baseCompiled = CompileWithLines(cmp.baseListing);
+    });
     cmp.listingCompiled = CompileWithLines(listing);
+    baseSide.join();
     ListingChanges& out = cmp.changes;
     if (!cmp.listingCompiled.result.success) {
         out.messages = cmp.listingCompiled.result.messages;
         return cmp;
     }
-    cmp.baseListing = BuildListing(base);
-    cmp.baseCompiled = CompileWithLines(cmp.baseListing);
     if (!cmp.baseCompiled.result.success) {
         out.baseError = "the base game's own listing does not assemble";
         if (!cmp.baseCompiled.result.messages.empty())
