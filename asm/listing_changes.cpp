@@ -92,7 +92,7 @@ enum class Step : std::uint8_t { Same, Removed, Inserted };
 // walk), after the common ends are cut off. The walk keeps every step's
 // frontier to trace the script back, which costs D² memory: beyond
 // kMaxDistance the middle is taken as one changed block instead.
-constexpr long kMaxDistance = 6000;
+constexpr long kMaxDistance = 4096;
 
 std::vector<Step> EditScript(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
     std::size_t head = 0;
@@ -104,11 +104,11 @@ std::vector<Step> EditScript(const std::vector<std::uint32_t>& a, const std::vec
     auto B = [&](long j) { return b[head + static_cast<std::size_t>(j)]; };
 
     std::vector<Step> middle;
-    std::vector<std::vector<long>> trace;  // trace[d][k + d]: furthest x on diagonal k after d steps
+    std::vector<std::vector<std::int32_t>> trace;  // trace[d][k + d]: furthest x on diagonal k after d steps
     bool found = n == 0 && m == 0;
-    std::vector<long> v(3, 0);
+    std::vector<std::int32_t> v(3, 0);
     for (long d = 0; !found && d <= n + m && d <= kMaxDistance; ++d) {
-        std::vector<long> next(static_cast<std::size_t>(2 * d + 1));
+        std::vector<std::int32_t> next(static_cast<std::size_t>(2 * d + 1));
         for (long k = -d; k <= d; k += 2) {
             auto at = [&](long kk) { return v[static_cast<std::size_t>(kk + d - 1)]; };  // the previous step's row
             long x;
@@ -117,7 +117,7 @@ std::vector<Step> EditScript(const std::vector<std::uint32_t>& a, const std::vec
             else x = at(k - 1) + 1;
             long y = x - k;
             while (x < n && y < m && A(x) == B(y)) ++x, ++y;
-            next[static_cast<std::size_t>(k + d)] = x;
+            next[static_cast<std::size_t>(k + d)] = static_cast<std::int32_t>(x);
             if (x >= n && y >= m) found = true;
         }
         trace.push_back(next);
@@ -126,7 +126,7 @@ std::vector<Step> EditScript(const std::vector<std::uint32_t>& a, const std::vec
     if (found) {
         long x = n, y = m;
         for (long d = static_cast<long>(trace.size()) - 1; d > 0; --d) {
-            const std::vector<long>& prev = trace[static_cast<std::size_t>(d - 1)];
+            const std::vector<std::int32_t>& prev = trace[static_cast<std::size_t>(d - 1)];
             auto at = [&](long kk) { return prev[static_cast<std::size_t>(kk + d - 1)]; };
             const long k = x - y;
             const bool down = k == -d || (k != d && at(k - 1) < at(k + 1));

@@ -57,24 +57,31 @@ std::string Changed(const std::string& listing, int edits) {
     if (code.size() < 16 || data.empty()) throw std::runtime_error("the listing has too little code or data");
     Random r{0x9E3779B97F4A7C15ull};
     std::vector<std::string> inserted(lines.size());  // a line to write after line i
-    std::vector<bool> removed(lines.size());
-    for (int e = 0; e < edits; ++e) {
+    std::vector<bool> removed(lines.size()), touched(lines.size());
+    // Every edit lands on a line no other edit touched, so that none undoes another.
+    for (int made = 0, attempt = 0; made < edits; ++attempt) {
+        if (attempt > 100 * edits + 1000) throw std::runtime_error("the listing has too few places to edit");
         const std::size_t c = static_cast<std::size_t>(Below(r, static_cast<int>(code.size() - 8)));
         const std::size_t line = code[c];
-        if (e % 10 == 0) {  // an inserted line, and a removed one three words later
+        if (attempt % 10 == 0 && made + 2 <= edits) {  // an inserted line, and a removed one three words later
             const std::size_t gone = code[c + 3];
-            if (HasLabel(lines[gone]) || removed[gone] || !inserted[line].empty()) continue;
+            if (touched[line] || touched[gone] || HasLabel(lines[gone])) continue;
             inserted[line] = "                                 ADD     r1,r2";
-            removed[gone] = true;
-            e += 1;
-        } else if (e % 2 == 0) {  // an instruction rewritten
-            if (IsBranch(lines[line]) || removed[line]) continue;
+            removed[gone] = touched[line] = touched[gone] = true;
+            made += 2;
+        } else if (attempt % 2 == 0) {  // an instruction rewritten
+            if (touched[line] || IsBranch(lines[line])) continue;
             lines[line].replace(tessaly::kTextColumn.at, tessaly::kTextColumn.width, kRewritten);
+            touched[line] = true;
+            ++made;
         } else {  // a byte of data
-            std::string& d = lines[data[static_cast<std::size_t>(Below(r, static_cast<int>(data.size())))]];
-            const std::size_t at = d.find("&H") + 2;
-            if (at + 2 > d.size() || d[at] == ' ') continue;
-            d[at] = d[at] == 'F' ? '0' : 'F';
+            const std::size_t at = data[static_cast<std::size_t>(Below(r, static_cast<int>(data.size())))];
+            std::string& d = lines[at];
+            const std::size_t digit = d.find("&H") + 2;
+            if (touched[at] || digit + 2 > d.size() || d[digit] == ' ') continue;
+            d[digit] = d[digit] == 'F' ? '0' : 'F';
+            touched[at] = true;
+            ++made;
         }
     }
     std::string out;

@@ -252,4 +252,22 @@ TEST(ListingChanges, RefusesWhatItCannotDo) {
     EXPECT_NE(error.find("changed its length"), std::string::npos) << error;
 }
 
+// Past the distance the alignment keeps its steps for, the code that differs
+// is taken word by word: every word one change, none lost.
+TEST(ListingChanges, CodeRewrittenWholeIsOneChangePerWord) {
+    GameSpec g = ComparedGameSpec();
+    g.code.assign(5000, 0x8000);
+    const Bytes base = BuildGame(g);
+    std::string listing = BuildListing(base);
+    for (std::size_t at = listing.find("ADD     r0,r0"); at != std::string::npos;
+         at = listing.find("ADD     r0,r0", at))
+        listing.replace(at, 13, "ADD     r1,r2");
+    const ListingChanges changes = CompareListing(base, listing);
+    ASSERT_TRUE(changes.compiled);
+    ASSERT_EQ(changes.changes.size(), 5000u);
+    EXPECT_EQ(changes.changes.back().id, "C1387");
+    EXPECT_TRUE(std::all_of(changes.changes.begin(), changes.changes.end(),
+                            [](const ListingChange& c) { return c.edit == CodeEdit::Changed; }));
+}
+
 }  // namespace listing_changes_test

@@ -205,6 +205,7 @@ struct ChangesTroubleCase {
     std::vector<std::string> extra;  // after LISTING --base GAME
     bool broken = false;             // the listing does not assemble
     std::string err;                 // the start of standard error
+    bool tab = false;                // a tab in the listing: compared as asm reads it, never rewritten
 };
 void PrintTo(const ChangesTroubleCase& c, std::ostream* os) { *os << c.name; }
 
@@ -214,6 +215,7 @@ TEST_P(RkptoolChangesTrouble, ExitsWithTwoAndWritesNothing) {
     const ChangesTroubleCase& c = GetParam();
     std::string listing = EditedListing(oldGame);
     if (c.broken) listing.replace(listing.find("ADD     r0,r1"), 13, "ADD     r0,rX");
+    if (c.tab) listing.replace(listing.find("ADD     r0,r1"), 8, "ADD\t");
     PutText("edited.lst", listing);
     std::vector<std::string> args = {"changes", P("edited.lst"), "--base", P("old.rkp")};
     for (const std::string& a : c.extra) args.push_back(a == "OUT" ? P("out.lst") : a);
