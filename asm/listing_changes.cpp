@@ -1,6 +1,7 @@
 #include "asm/listing_changes.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <thread>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "io/text_lines.h"
 #include "isa/branch_forms.h"
 #include "rkp/listing.h"
+#include "rkp/listing_columns.h"
 
 namespace tessaly {
 namespace {
@@ -23,6 +25,8 @@ struct CompiledText {
     std::vector<std::uint32_t> lineBytes;     // bytes each line adds, one per line
     std::vector<std::uint64_t> byteLineFrom;  // file offset of the first byte of each line that adds bytes
     std::vector<std::size_t> byteLine;        // that line's index (0-based)
+    std::vector<std::size_t> byteLineAt;      // and where it starts in the text
+    std::string_view text;
 
     // The line holding the byte at offset; the last line with bytes for an offset past them.
     std::size_t LineAt(std::uint64_t offset) const {
@@ -33,6 +37,7 @@ struct CompiledText {
 
 CompiledText CompileWithLines(std::string_view text) {
     CompiledText c;
+    c.text = text;
     SourceCompile compile;
     StartCompile(compile, text.size());
     ForEachLine(text, [&](std::string_view line, std::size_t index) {
@@ -43,6 +48,7 @@ CompiledText CompileWithLines(std::string_view text) {
         if (after > before) {
             c.byteLineFrom.push_back(before - 1);
             c.byteLine.push_back(index);
+            c.byteLineAt.push_back(static_cast<std::size_t>(line.data() - text.data()));
         }
         return !compile.tooLong;
     });
@@ -178,6 +184,19 @@ struct Comparison {
     ListingChanges changes;
 };
 
+// The word address a listing line of the listing's word shows in its word column, when it shows one.
+std::optional<std::size_t> AddressColumn(const CompiledText& c, std::size_t word) {
+    const auto it = std::upper_bound(c.byteLineFrom.begin(), c.byteLineFrom.end(), WordOffset(word));
+    if (it == c.byteLineFrom.begin()) return std::nullopt;
+    const std::size_t at = c.byteLineAt[static_cast<std::size_t>(it - c.byteLineFrom.begin()) - 1];
+    const std::string_view line = c.text.substr(at, LineFrom(c.text, at).end - at);
+    const std::size_t close = kWordAddressColumn.at + kWordAddressColumn.width;
+    if (line.size() <= close || line[close] != ']') return std::nullopt;
+    const std::string_view digits = ListingField(line, kWordAddressColumn);
+    if (!IsFourHexDigits(digits)) return std::nullopt;
+    return static_cast<std::size_t>(std::stoul(std::string(digits), nullptr, 16));
+}
+
 void CompareCodeWords(Comparison& cmp) {
     const ByteView oldImage = cmp.baseCompiled.result.image, newImage = cmp.listingCompiled.result.image;
     const std::vector<std::uint16_t> a = CodeWords(oldImage), b = CodeWords(newImage);
@@ -204,6 +223,44 @@ void CompareCodeWords(Comparison& cmp) {
         c.lines = {cmp.listingCompiled.LineAt(WordOffset(j)) + 1};
         code.push_back(std::move(c));
     };
+    // A run of inserted words standing before base word baseFirst, or of removed words from baseFirst on.
+    auto run = [&](bool isInsert, std::size_t baseFirst, std::size_t listingFirst, std::size_t count) {
+        ListingChange c;
+        c.kind = ChangeKind::Code;
+        c.edit = isInsert ? CodeEdit::Inserted : CodeEdit::Removed;
+        c.baseFirst = baseFirst, c.baseCount = isInsert ? 0 : count;
+        c.listingFirst = listingFirst, c.listingCount = isInsert ? count : 0;
+        const std::string words = Format("%zu %s", count, count == 1 ? "word" : "words");
+        if (isInsert) {
+            c.atStart = baseFirst == 0;
+            c.wordAddress = static_cast<std::uint32_t>(c.atStart ? 0 : baseFirst - 1);
+            c.id = Format("I%04X", static_cast<unsigned>(baseFirst));
+            const std::string where = Format(c.atStart ? "before %04X" : "after %04X", c.wordAddress);
+            c.place = Format(c.atStart ? "before word %04X" : "after word %04X", c.wordAddress);
+            for (std::size_t k = 0; k < count; ++k) {
+                c.newWords.push_back(b[listingFirst + k]);
+                c.newTexts.push_back(CodeLineText(newImage, listingFirst + k));
+                c.lines.push_back(cmp.listingCompiled.LineAt(WordOffset(listingFirst + k)) + 1);
+            }
+            c.text = "code: " + words + " inserted " + where + ": " + WordsText(c.newWords, c.newTexts);
+        } else {
+            c.wordAddress = static_cast<std::uint32_t>(baseFirst);
+            c.id = Format("R%04X", c.wordAddress);
+            c.place = count == 1
+                          ? Format("word %04X", c.wordAddress)
+                          : Format("words %04X-%04X", c.wordAddress, static_cast<unsigned>(c.wordAddress + count - 1));
+            for (std::size_t k = 0; k < count; ++k) {
+                c.oldWords.push_back(a[baseFirst + k]);
+                c.oldTexts.push_back(CodeLineText(oldImage, baseFirst + k));
+            }
+            // A removed word stands on no line: the line where it was is the one of the word now in its place.
+            const std::size_t next = listingFirst < b.size() ? cmp.listingCompiled.LineAt(WordOffset(listingFirst))
+                                                             : cmp.listingCompiled.LineAt(CodeEnd(newImage));
+            c.lines = {next + 1};
+            c.text = "code: " + words + Format(" removed at %04X: ", c.wordAddress) + WordsText(c.oldWords, c.oldTexts);
+        }
+        code.push_back(std::move(c));
+    };
     std::size_t i = 0, j = 0;
     for (std::size_t s = 0; s < script.size();) {
         if (script[s] == Step::Same) {
@@ -214,49 +271,28 @@ void CompareCodeWords(Comparison& cmp) {
         }
         std::size_t removed = 0, inserted = 0;
         for (; s < script.size() && script[s] != Step::Same; ++s) (script[s] == Step::Removed ? removed : inserted)++;
-        const std::size_t paired = std::min(removed, inserted);
-        for (std::size_t p = 0; p < paired; ++p) wordChange(i + p, j + p);
-        if (removed != inserted) {
-            ListingChange c;
-            c.kind = ChangeKind::Code;
-            const bool isInsert = inserted > removed;
-            const std::size_t count = isInsert ? inserted - removed : removed - inserted;
-            c.edit = isInsert ? CodeEdit::Inserted : CodeEdit::Removed;
-            c.baseFirst = i + paired, c.baseCount = isInsert ? 0 : count;
-            c.listingFirst = j + paired, c.listingCount = isInsert ? count : 0;
-            const std::string plural = count == 1 ? "word" : "words";
-            if (isInsert) {
-                c.atStart = c.baseFirst == 0;
-                c.wordAddress = static_cast<std::uint32_t>(c.atStart ? 0 : c.baseFirst - 1);
-                c.id = Format("I%04X", static_cast<unsigned>(c.baseFirst));
-                c.place = c.atStart ? "before word 0000" : Format("after word %04X", c.wordAddress);
-                for (std::size_t k = 0; k < count; ++k) {
-                    c.newWords.push_back(b[c.listingFirst + k]);
-                    c.newTexts.push_back(CodeLineText(newImage, c.listingFirst + k));
-                    c.lines.push_back(cmp.listingCompiled.LineAt(WordOffset(c.listingFirst + k)) + 1);
-                }
-                c.text = Format("code: %zu %s inserted ", count, plural.c_str()) + c.place.substr(0, 5) +
-                         c.place.substr(10) + ": " + WordsText(c.newWords, c.newTexts);
-            } else {
-                c.wordAddress = static_cast<std::uint32_t>(c.baseFirst);
-                c.id = Format("R%04X", c.wordAddress);
-                c.place = count == 1 ? Format("word %04X", c.wordAddress)
-                                     : Format("words %04X-%04X", c.wordAddress,
-                                              static_cast<unsigned>(c.wordAddress + count - 1));
-                for (std::size_t k = 0; k < count; ++k) {
-                    c.oldWords.push_back(a[c.baseFirst + k]);
-                    c.oldTexts.push_back(CodeLineText(oldImage, c.baseFirst + k));
-                }
-                // A removed word stands on no line: the line where it was is the one after the words before it.
-                const std::size_t next = c.listingFirst < b.size()
-                                             ? cmp.listingCompiled.LineAt(WordOffset(c.listingFirst))
-                                             : cmp.listingCompiled.LineAt(CodeEnd(newImage));
-                c.lines = {next + 1};
-                c.text = Format("code: %zu %s removed at %04X: ", count, plural.c_str(), c.wordAddress) +
-                         WordsText(c.oldWords, c.oldTexts);
+        // A line that still carries the address of one of the gap's base words in its word column was edited
+        // in place: it pairs with that word, and the lines around it are inserted or removed. Without such
+        // lines the words pair in order.
+        std::vector<std::pair<std::size_t, std::size_t>> pairs;
+        for (std::size_t k = 0, next = i; k < inserted; ++k) {
+            const std::optional<std::size_t> was = AddressColumn(cmp.listingCompiled, j + k);
+            if (was && *was >= next && *was < i + removed) {
+                pairs.emplace_back(*was, j + k);
+                next = *was + 1;
             }
-            code.push_back(std::move(c));
         }
+        if (pairs.empty())
+            for (std::size_t p = 0; p < std::min(removed, inserted); ++p) pairs.emplace_back(i + p, j + p);
+        std::size_t oi = i, nj = j;
+        for (const auto& [pb, pn] : pairs) {
+            if (pb > oi) run(false, oi, nj, pb - oi);
+            if (pn > nj) run(true, pb, nj, pn - nj);
+            wordChange(pb, pn);
+            oi = pb + 1, nj = pn + 1;
+        }
+        if (i + removed > oi) run(false, oi, nj, i + removed - oi);
+        if (j + inserted > nj) run(true, i + removed, nj, j + inserted - nj);
         i += removed, j += inserted;
     }
 
@@ -276,7 +312,9 @@ void CompareCodeWords(Comparison& cmp) {
         }
     }
     std::stable_sort(code.begin(), code.end(), [](const ListingChange& x, const ListingChange& y) {
-        return x.baseFirst != y.baseFirst ? x.baseFirst < y.baseFirst : x.edit < y.edit;
+        // An insertion stands before the base word it is numbered by.
+        auto rank = [](const ListingChange& c) { return c.edit == CodeEdit::Inserted ? 0 : 1; };
+        return x.baseFirst != y.baseFirst ? x.baseFirst < y.baseFirst : rank(x) < rank(y);
     });
     for (ListingChange& c : code) cmp.changes.changes.push_back(std::move(c));
     if (!reencoded.folded.empty()) {

@@ -113,6 +113,19 @@ const std::vector<ChangesCase>& Cases() {
         {"RemovedLine",
          [](Lines& l) { l.erase(l.begin() + WordLine(l, 2)); },
          {"R0002 code", "FH folded", "FB folded"}},
+        // The edited line keeps its word column, the typed one has none: they are told apart by it.
+        {"InsertedBeforeAChangedLine",
+         [](Lines& l) {
+             Replace(l[WordLine(l, 2)], "ADD     r0,r1", "ADD     r2,r3");
+             l.insert(l.begin() + WordLine(l, 2), "        ADD     r2,r3");
+         },
+         {"I0002 code", "C0002 code", "FH folded", "FB folded"}},
+        {"InsertedAfterAChangedLine",
+         [](Lines& l) {
+             Replace(l[WordLine(l, 2)], "ADD     r0,r1", "ADD     r2,r3");
+             l.insert(l.begin() + WordLine(l, 2) + 1, "        ADD     r2,r3");
+         },
+         {"C0002 code", "I0003 code", "FH folded", "FB folded"}},
         // The branch's form stays; its target is another word now.
         {"RetargetedBranch", [](Lines& l) { Replace(l[WordLine(l, 0)], "LB:0003", "LB:0005"); }, {"C0000 code"}},
         {"RenamedGame", RenameGame, {"H08 header"}},
@@ -146,7 +159,9 @@ TEST_P(ListingChangesTable, ListsEachEditOnceAndFoldsWhatFollows) {
     ASSERT_TRUE(changes.compiled);
     EXPECT_EQ(IdsAndKinds(changes), GetParam().expected);
     for (const ListingChange& c : changes.changes)
-        if (c.kind != ChangeKind::Folded) EXPECT_FALSE(c.lines.empty()) << c.id;
+        if (c.kind != ChangeKind::Folded) {
+            EXPECT_FALSE(c.lines.empty()) << c.id;
+        }
 }
 
 TEST_P(ListingChangesTable, RevertingAllCompilesToTheBaseListingsGame) {
@@ -174,8 +189,9 @@ TEST_P(ListingChangesTable, RevertingOneLeavesTheOthers) {
         const Lines before = Split(edited), after = Split(reverted);
         if (before.size() != after.size()) continue;
         for (std::size_t i = 0; i < before.size(); ++i)
-            if (std::find(c.lines.begin(), c.lines.end(), i + 1) == c.lines.end())
+            if (std::find(c.lines.begin(), c.lines.end(), i + 1) == c.lines.end()) {
                 EXPECT_EQ(before[i], after[i]) << "line " << i + 1 << " after taking back " << c.id;
+            }
     }
 }
 
