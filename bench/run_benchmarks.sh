@@ -5,13 +5,16 @@
 #   rkptool disasm GAME -o /dev/null   vs  xxd GAME > /dev/null
 #   rkptool asm LISTING -o OUT         vs  as SOURCE -o /dev/null
 #   rkptool verify GAME
+#   rkptool changes EDITED --base GAME  vs  rkptool asm EDITED -o OUT (target: at most 2.5 times)
 #   rkptool diff GAME CHANGED                      vs  cmp -l GAME CHANGED (limit 0.1 s)
 #   rkptool patch make GAME CHANGED -o P.bps|.ips  (limit 0.5 s)
 #   rkptool patch apply GAME P.bps|.ips -o OUT     (limit 0.1 s)
 #   rkptool images DEMO --import DIR -o OUT   (five 320 x 240 screens and the icon; target 30 ms)
 #   rkptool notes show GAME   (10,000 names and 10,000 comments beside it; limit 0.3 s)
 #
-# where CHANGED is GAME with a few thousand scattered changes (make_changed_game).
+# where CHANGED is GAME with a few thousand scattered changes (make_changed_game)
+# and EDITED is GAME's listing with 1,000 scattered edits, inserted and removed
+# lines among them (make_changed_listing).
 #
 # and checks that disasm streams its listing: peak memory at most the game's
 # size + 32 MiB, for the 16 MiB game and for a 1 GiB game (HUGE=0 skips the
@@ -27,13 +30,14 @@ rkptool=$build/cli/rkptool
 make_game=$build/bench/make_big_game
 make_source=$build/bench/make_gnu_as_source
 make_changed=$build/bench/make_changed_game
+make_edited=$build/bench/make_changed_listing
 make_pictures=$build/bench/make_noise_pictures
 make_notes=$build/bench/make_big_notes
 demo=$build/examples/demo.rkp
 
 die() { echo "run_benchmarks: $*" >&2; exit 2; }
 [[ $runs =~ ^[1-9][0-9]*$ ]] || die "RUNS must be a positive number, not '$runs'"
-for f in "$rkptool" "$make_game" "$make_source" "$make_changed" "$make_pictures" "$make_notes"; do
+for f in "$rkptool" "$make_game" "$make_source" "$make_changed" "$make_edited" "$make_pictures" "$make_notes"; do
   [[ -x $f ]] || die "$f: not found; build first (cmake --build $build)"
 done
 for tool in xxd as; do
@@ -211,6 +215,31 @@ echo
 echo "Verification"
 if measure "rkptool verify" /dev/null "$rkptool" verify "$game"; then
   report "rkptool verify GAME"
+fi
+echo
+
+echo "A listing's changes"
+if [[ -n $listing_size ]] && "$make_edited" "$listing" "$work/edited.lst" 1000 2>"$work/err"; then
+  edited_asm_s='' changes_s=''
+  if measure "rkptool asm (edited)" /dev/null "$rkptool" asm "$work/edited.lst" -o "$work/edited.rkp"; then
+    report "rkptool asm EDITED -o OUT"
+    edited_asm_s=$median_s
+  fi
+  expect_status=1
+  if measure "rkptool changes" /dev/null "$rkptool" changes "$work/edited.lst" --base "$game"; then
+    report "rkptool changes EDITED --base GAME"
+    changes_s=$median_s
+  fi
+  expect_status=0
+  if [[ -n $edited_asm_s && -n $changes_s ]]; then
+    changes_ratio=$(ratio "$changes_s" "$edited_asm_s")
+    verdict=met
+    awk -v r="$changes_ratio" 'BEGIN { exit !(r > 2.5) }' && verdict=MISSED
+    echo "  time ratio changes / asm: $changes_ratio  (target: at most 2.5: $verdict)"
+    [[ $verdict == MISSED ]] && failures=$((failures + 1))
+  fi
+else
+  echo "  rkptool changes: skipped ($(head -c 300 "$work/err" 2>/dev/null || echo no listing))"
 fi
 echo
 

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "asm/assembler.h"  // the default output name
+#include "cli/changes_command.h"
 #include "cli/diff_command.h"
 #include "cli/game_commands.h"
 #include "cli/images_command.h"
@@ -63,6 +64,8 @@ int RunRkptool(std::vector<std::string> args, std::ostream& out, std::ostream& e
 
     DiffOptions diffOptions;
     auto* diff = AddDiffCommand(app, diffOptions);
+    ChangesOptions changesOptions;
+    auto* changes = AddChangesCommand(app, changesOptions);
     PatchOptions patchOptions;
     auto* patch = AddPatchCommand(app, patchOptions);
     NotesOptions notesOptions;
@@ -121,6 +124,7 @@ int RunRkptool(std::vector<std::string> args, std::ostream& out, std::ostream& e
             return RunImagesCommand(imagesOptions, io);
         }
         if (*diff) return RunDiffCommand(diffOptions, io);
+        if (*changes) return RunChangesCommand(changesOptions, io);
         if (*patch) return RunPatchCommand(patchOptions, io);
         if (*notes) return RunNotesCommand(notesOptions, io);
     } catch (const std::bad_alloc&) {

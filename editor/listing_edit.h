@@ -2,37 +2,18 @@
 // that an editor can apply a picture import to the text as one edit.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "asm/data_lines.h"
 #include "editor/source_map.h"
 #include "rkp/rkp_format.h"
 
 namespace tessaly {
 
-// The text from position begin up to end (the start of line firstLine up to
-// the start of line firstLine + lineCount, lines counted from 0 at CR LF) is
-// to be replaced by text, which holds the same lines with new digits.
-struct ListingEdit {
-    std::size_t firstLine = 0;
-    std::size_t lineCount = 0;
-    std::size_t begin = 0, end = 0;
-    std::string text;
-};
-
-// Finds the lines that hold offset .. offset + bytes.size() - 1 where the
-// source map places them (the offset columns printed on the lines are not
-// read, so lines added or removed above do not matter), and writes the new
-// bytes' hex digits into them; nothing else of a line changes, and lines that
-// add no byte (a comment) are kept as they are. Fails with an error text when
-// a byte of the range lies on no data line or past the end, or on a data line
-// whose bytes are not one plain run of hex digit pairs.
+// RewriteDataDigits with each line placed where the source map places it.
 bool RewriteDataLines(std::string_view listing, const SourceMap& map, std::uint64_t offset, ByteView bytes,
                       ListingEdit& edit, std::string& error);
-
-// The listing with edit applied.
-std::string ApplyListingEdit(std::string_view listing, const ListingEdit& edit);
 
 }  // namespace tessaly

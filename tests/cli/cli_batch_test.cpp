@@ -180,6 +180,8 @@ TEST_P(RkptoolFaults, OneLineNamingThePath) {
     if (c.command == "asm") args = {"asm", path, "-o", (dir / "out.rkp").string()};
     if (c.command == "images") args = {"images", path, "-o", (dir / "pictures").string()};
     if (c.command == "diff") args = {"diff", good, path};
+    if (c.command == "changes") args = {"changes", text, "--base", path};  // the base is read first
+    if (c.command == "changes listing") args = {"changes", path, "--base", good};
     if (c.command == "notes show") args = {"notes", "show", path};
     if (c.command == "notes export") args = {"notes", "export", path, "--format", "csv"};
     if (c.command == "notes import") args = {"notes", "import", good, path, "--format", "sym"};  // the label file
@@ -213,6 +215,13 @@ std::vector<FaultCase> FaultCases() {
     // diff compares any two files; it cannot compare one it cannot read.
     cases.push_back({"diff", "dir", "is a directory", 2});
     cases.push_back({"diff", "missing", "No such file or directory", 2});
+    // changes compares a listing with a game: the base must be one, the listing may be any text.
+    cases.push_back({"changes", "dir", "is a directory", 2});
+    cases.push_back({"changes", "text", notAGame, 2});
+    cases.push_back({"changes", "short", notAGame, 2});
+    cases.push_back({"changes", "missing", "No such file or directory", 2});
+    cases.push_back({"changes listing", "dir", "is a directory", 2});
+    cases.push_back({"changes listing", "missing", "No such file or directory", 2});
     // The notes are kept beside a listing too: a text is no fault for them.
     for (std::string command : {"notes show", "notes export", "notes import"}) {
         cases.push_back({command, "dir", "is a directory", 2});
@@ -227,8 +236,13 @@ INSTANTIATE_TEST_SUITE_P(Commands, RkptoolFaults, ::testing::ValuesIn(FaultCases
 // Every option of every command is in the general help, and in the command's own.
 TEST(RkptoolHelp, ShowsEveryOption) {
     const std::vector<std::pair<std::string, std::vector<std::string>>> options = {
-        {"opcodes", {"--by-word"}},         {"disasm", {"GAME", "-o,--output"}}, {"info", {"GAME", "--json"}},
-        {"asm", {"SOURCE", "-o,--output"}}, {"verify", {"GAME", "--json"}},      {"images", {"GAME", "-o,--output"}}};
+        {"opcodes", {"--by-word"}},
+        {"disasm", {"GAME", "-o,--output"}},
+        {"info", {"GAME", "--json"}},
+        {"asm", {"SOURCE", "-o,--output"}},
+        {"verify", {"GAME", "--json"}},
+        {"images", {"GAME", "-o,--output"}},
+        {"changes", {"LISTING", "--base", "--json", "--revert", "-o,--output"}}};
     ToolResult all = Rkptool({"--help"});
     EXPECT_EQ(all.status, 0);
     for (const auto& [command, names] : options) {

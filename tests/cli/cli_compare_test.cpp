@@ -1,4 +1,4 @@
-// rkptool diff and rkptool patch, run in-process: output, messages,
+// rkptool diff, rkptool changes and rkptool patch, run in-process: output, messages,
 // exit status, and what is (not) written.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "rkp/listing.h"
 #include "rkp/patch.h"
 #include "support/game_builder.h"
 #include "support/same_bytes.h"
@@ -44,6 +45,7 @@ protected:
 
     std::string P(const std::string& name) const { return (dir / name).string(); }
     void Put(const std::string& name, const Bytes& bytes) { WriteFile(dir / name, bytes); }
+    void PutText(const std::string& name, const std::string& text) { Put(name, Bytes(text.begin(), text.end())); }
     Bytes Get(const std::string& name) const { return ReadFileBytes(dir / name); }
     ToolRun Tool(const std::vector<std::string>& args) { return RunRkptoolInProcess(args); }
 
@@ -154,5 +156,85 @@ TEST_F(RkptoolCompare, PatchInfoShowsSizesChecksumsAndMetadata) {
     EXPECT_NE(r.out.find(sizes), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Metadata:      by Ann\n"), std::string::npos) << r.out;
 }
+
+// The listing of the old game with ADD r0,r0 (word 1) made ADD r0,r1.
+std::string EditedListing(const Bytes& game) {
+    std::string listing = tessaly::BuildListing(game);
+    const std::size_t line = listing.find("=0001]");
+    const std::size_t text = listing.find("ADD     r0,r0", line);
+    listing.replace(text, 13, "ADD     r0,r1");
+    return listing;
+}
+
+TEST_F(RkptoolCompare, ChangesExitStatusSaysNoneOrSome) {
+    PutText("same.lst", tessaly::BuildListing(oldGame));
+    PutText("edited.lst", EditedListing(oldGame));
+    ToolRun none = Tool({"changes", P("same.lst"), "--base", P("old.rkp")});
+    EXPECT_EQ(none.status, 0) << none.err;
+    EXPECT_EQ(none.out, "0 changes; the base has 0 words that do not come back unchanged from its own listing\n");
+    ToolRun some = Tool({"changes", P("edited.lst"), "--base", P("old.rkp")});
+    EXPECT_EQ(some.status, 1) << some.err;
+    EXPECT_EQ(some.out.rfind("C0001  code  code 0001: ADD     r0,r0 (8000) -> ADD     r0,r1 (8001)  (line ", 0), 0u)
+        << some.out;
+
+    ToolRun json = Tool({"changes", P("edited.lst"), "--base", P("old.rkp"), "--json"});
+    EXPECT_EQ(json.status, 1);
+    const auto doc = nlohmann::json::parse(json.out);
+    EXPECT_EQ(doc["base_words_not_coming_back"], 0);
+    ASSERT_EQ(doc["changes"].size(), 1u);
+    const auto& change = doc["changes"][0];
+    EXPECT_EQ(change["id"], "C0001");
+    EXPECT_EQ(change["kind"], "code");
+    EXPECT_EQ(change["word_address"], "0001");
+    EXPECT_EQ(change["change"], "changed");
+    EXPECT_EQ(change["new"][0]["word"], "8001");
+    EXPECT_EQ(change["lines"].size(), 1u);
+}
+
+TEST_F(RkptoolCompare, ChangesRevertWritesTheListingBack) {
+    const std::string base = tessaly::BuildListing(oldGame);
+    PutText("edited.lst", EditedListing(oldGame));
+    ToolRun r = Tool({"changes", P("edited.lst"), "--base", P("old.rkp"), "--revert", "C0001", "-o", P("back.lst")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(dir / "back.lst"), base);
+}
+
+// Trouble is status 2, with nothing written.
+struct ChangesTroubleCase {
+    const char* name;
+    std::vector<std::string> extra;  // after LISTING --base GAME
+    bool broken = false;             // the listing does not assemble
+    std::string err;                 // the start of standard error
+    bool tab = false;                // a tab in the listing: compared as asm reads it, never rewritten
+};
+void PrintTo(const ChangesTroubleCase& c, std::ostream* os) { *os << c.name; }
+
+class RkptoolChangesTrouble : public RkptoolCompare, public ::testing::WithParamInterface<ChangesTroubleCase> {};
+
+TEST_P(RkptoolChangesTrouble, ExitsWithTwoAndWritesNothing) {
+    const ChangesTroubleCase& c = GetParam();
+    std::string listing = EditedListing(oldGame);
+    if (c.broken) listing.replace(listing.find("ADD     r0,r1"), 13, "ADD     r0,rX");
+    if (c.tab) listing.replace(listing.find("ADD     r0,r1"), 8, "ADD\t");
+    PutText("edited.lst", listing);
+    std::vector<std::string> args = {"changes", P("edited.lst"), "--base", P("old.rkp")};
+    for (const std::string& a : c.extra) args.push_back(a == "OUT" ? P("out.lst") : a);
+    ToolRun r = Tool(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "out.lst"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, RkptoolChangesTrouble,
+    ::testing::Values(
+        ChangesTroubleCase{"UnknownId", {"--revert", "C0009", "-o", "OUT"}, false, "rkptool: "},
+        ChangesTroubleCase{
+            "RevertWithoutOutput", {"--revert", "all"}, false, "rkptool: changes: --revert needs -o NEW_LISTING"},
+        ChangesTroubleCase{"OutputWithoutRevert", {"-o", "OUT"}, false, "rkptool: changes: -o is only"},
+        ChangesTroubleCase{"ListingDoesNotAssemble", {}, true, "Li:"},
+        ChangesTroubleCase{"RevertOfAListingThatDoesNotAssemble", {"--revert", "all", "-o", "OUT"}, true, "Li:"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
