@@ -116,15 +116,7 @@ std::string ChangesText(const ListingChanges& changes) {
     return out;
 }
 
-int WriteText(const std::string& text, const cli::Streams& io) {
-    io.out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    io.out.flush();
-    if (!io.out.good()) {
-        io.err << "rkptool: cannot write to standard output\n";
-        return 2;
-    }
-    return 0;
-}
+int WriteText(const std::string& text, const cli::Streams& io) { return cli::PrintText(text, io) ? 0 : 2; }
 
 }  // namespace
 

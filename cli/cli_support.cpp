@@ -51,6 +51,14 @@ std::unique_ptr<FileBytes> ReadGameOrComplain(const std::string& path, const Str
     return game;
 }
 
+bool PrintText(std::string_view text, const Streams& io) {
+    io.out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    io.out.flush();
+    if (io.out.good()) return true;
+    io.err << "rkptool: cannot write to standard output\n";
+    return false;
+}
+
 int WriteOutput(const std::string& path, const std::function<bool(const WritePiece&)>& produce, const Streams& io) {
     if (path.empty() || path == kStandardOutput) {
         bool ok = produce([&](ByteView piece) {

@@ -42,6 +42,9 @@ std::unique_ptr<FileBytes> ReadGameOrComplain(const std::string& path, const Str
 // standard output. Reports a failure under the path; returns 0 or 1.
 int WriteOutput(const std::string& path, const std::function<bool(const WritePiece&)>& produce, const Streams& io);
 int WriteOutputText(const std::string& path, std::string_view text, const Streams& io);
+// Writes text to standard output; false, after saying so on io.err, when it
+// could not be written (a closed pipe, a full disk).
+bool PrintText(std::string_view text, const Streams& io);
 
 // The result of one file of a batch, kept until it is its turn to be shown.
 struct FileResult {

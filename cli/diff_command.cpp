@@ -104,12 +104,7 @@ int RunDiffCommand(const DiffOptions& options, const cli::Streams& io) {
     const std::string out =
         options.json ? DiffJson(diff, options).dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n"
                      : DiffText(diff, options.oldPath, options.newPath);
-    io.out.write(out.data(), static_cast<std::streamsize>(out.size()));
-    io.out.flush();
-    if (!io.out.good()) {
-        io.err << "rkptool: cannot write to standard output\n";
-        return 2;
-    }
+    if (!cli::PrintText(out, io)) return 2;
     return diff.identical ? 0 : 1;
 }
 

@@ -124,14 +124,6 @@ std::size_t Damaged(const NotesFile& notes) {
         std::count_if(notes.kept.begin(), notes.kept.end(), [](const KeptLine& k) { return !k.reason.empty(); }));
 }
 
-bool PrintOut(const std::string& text, const cli::Streams& io) {
-    io.out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    io.out.flush();
-    if (io.out.good()) return true;
-    io.err << "rkptool: cannot write to standard output\n";
-    return false;
-}
-
 // ---------------------------------------------------------------- show
 
 // One line a note: word address, file offset, kind, the instruction at the
@@ -231,13 +223,13 @@ int RunShow(const NotesOptions& o, const cli::Streams& io) {
     const std::optional<NotesFile> notes = ReadNotesBeside(o.file, missing, io);
     if (!notes) return kTrouble;
     const NotesPlacement placement = PlaceNotes(*notes, game->View());
-    if (missing && !o.json) return PrintOut("no notes beside " + o.file + "\n", io) ? 0 : kTrouble;
+    if (missing && !o.json) return cli::PrintText("no notes beside " + o.file + "\n", io) ? 0 : kTrouble;
     if (!missing && placement.baseDiffers && !o.json) SayBaseDiffers(o.file, *notes, *game, io);
     const std::string out = o.json ? ShowJson(o.file, !missing, *notes, placement, game->View())
                                              .dump(2, ' ', false, ordered_json::error_handler_t::replace) +
                                          "\n"
                                    : ShowText(*notes, placement, game->View());
-    if (!PrintOut(out, io)) return kTrouble;
+    if (!cli::PrintText(out, io)) return kTrouble;
     return Unplaced(placement) > 0 || Damaged(*notes) > 0 ? 1 : 0;
 }
 
@@ -321,7 +313,7 @@ int RunImport(const NotesOptions& o, const cli::Streams& io) {
         Format("%zu record(s) taken, %zu line(s) refused; ", outcome.taken, outcome.refused.size()) +
         (outcome.taken == 0 ? notesPath + " left as it was" : (missing ? "written to " : "merged into ") + notesPath) +
         "\n";
-    if (!PrintOut(summary, io)) return kTrouble;
+    if (!cli::PrintText(summary, io)) return kTrouble;
     return outcome.refused.empty() ? 0 : 1;
 }
 
