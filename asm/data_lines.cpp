@@ -33,16 +33,17 @@ bool DataDigits(std::string_view line, std::size_t& first, std::uint64_t& count)
 }  // namespace
 
 bool RewriteDataDigits(std::string_view listing, std::span<const std::uint32_t> lineBytes, std::uint64_t offset,
-                       ByteView bytes, ListingEdit& edit, std::string& error) {
+                       ByteView bytes, ListingEdit& edit, std::string& error, DataLineStart from) {
     const std::uint64_t end = offset + bytes.size();
     if (bytes.empty()) {
         error = "no bytes to write";
         return false;
     }
-    std::uint64_t lineOffset = 0;  // where the source map places the line's first byte
-    std::size_t at = 0;            // where the line starts in the listing
+    if (from.offset > offset) from = {};
+    std::uint64_t lineOffset = from.offset;  // where the source map places the line's first byte
+    std::size_t at = from.at;                // where the line starts in the listing
     bool started = false;
-    for (std::size_t line = 0; line < lineBytes.size() && lineOffset < end; ++line) {
+    for (std::size_t line = from.line; line < lineBytes.size() && lineOffset < end; ++line) {
         const LineSpan span = LineFrom(listing, at);
         const std::size_t next = span.Last() ? listing.size() : span.next;
         const std::uint64_t count = lineBytes[line];
@@ -94,6 +95,21 @@ std::string ApplyListingEdit(std::string_view listing, const ListingEdit& edit) 
     result.append(listing.substr(0, edit.begin));
     result.append(edit.text);
     result.append(listing.substr(edit.end));
+    return result;
+}
+
+std::string ApplyListingEdits(std::string_view listing, const std::vector<ListingEdit>& edits) {
+    std::string result;
+    std::size_t size = listing.size();
+    for (const ListingEdit& e : edits) size = size - (e.end - e.begin) + e.text.size();
+    result.reserve(size);
+    std::size_t copied = 0;
+    for (const ListingEdit& e : edits) {
+        result.append(listing.substr(copied, e.begin - copied));
+        result.append(e.text);
+        copied = e.end;
+    }
+    result.append(listing.substr(copied));
     return result;
 }
 

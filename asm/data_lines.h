@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "rkp/rkp_format.h"
 
@@ -32,10 +33,21 @@ struct ListingEdit {
 // kept as they are. Fails with an error text when a byte of the range lies on
 // no data line or past the end, or on a data line whose bytes are not one
 // plain run of hex digit pairs.
+//
+// The search for the lines starts at from: a line that starts at position
+// `at` of the listing and whose first byte compile places at `offset`, so that
+// a caller who knows where the bytes lie need not read the lines above.
+struct DataLineStart {
+    std::size_t line = 0;
+    std::size_t at = 0;
+    std::uint64_t offset = 0;
+};
 bool RewriteDataDigits(std::string_view listing, std::span<const std::uint32_t> lineBytes, std::uint64_t offset,
-                       ByteView bytes, ListingEdit& edit, std::string& error);
+                       ByteView bytes, ListingEdit& edit, std::string& error, DataLineStart from = {});
 
 // The listing with edit applied.
 std::string ApplyListingEdit(std::string_view listing, const ListingEdit& edit);
+// The listing with several edits applied: in text order, none overlapping another.
+std::string ApplyListingEdits(std::string_view listing, const std::vector<ListingEdit>& edits);
 
 }  // namespace tessaly

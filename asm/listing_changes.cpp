@@ -16,7 +16,6 @@
 #include "rkp/listing_columns.h"
 
 namespace tessaly {
-namespace {
 
 // A compile that also keeps where each line's bytes went, so that a byte of
 // the result leads back to the line it stands on.
@@ -33,7 +32,32 @@ struct CompiledText {
         const auto it = std::upper_bound(byteLineFrom.begin(), byteLineFrom.end(), offset);
         return it == byteLineFrom.begin() ? 0 : byteLine[static_cast<std::size_t>(it - byteLineFrom.begin()) - 1];
     }
+    // The line holding the byte at offset as a place to start reading lines from.
+    DataLineStart StartOfByte(std::uint64_t offset) const {
+        const auto it = std::upper_bound(byteLineFrom.begin(), byteLineFrom.end(), offset);
+        if (it == byteLineFrom.begin()) return {};
+        const std::size_t k = static_cast<std::size_t>(it - byteLineFrom.begin()) - 1;
+        return {byteLine[k], byteLineAt[k], byteLineFrom[k]};
+    }
 };
+
+struct ChangeBase {
+    Bytes game;
+    std::string listing;  // the base's own listing
+    CompiledText compiled;
+    std::uint64_t wordsNotComingBack = 0;
+    std::string error;  // the base's listing does not compile: why
+};
+
+struct ChangeComparison {
+    std::shared_ptr<const ChangeBase> base;
+    std::string ownListing;  // when the comparison keeps the text itself
+    std::string_view listing;
+    CompiledText compiled;
+    ListingChanges changes;
+};
+
+namespace {
 
 CompiledText CompileWithLines(std::string_view text) {
     CompiledText c;
@@ -178,12 +202,6 @@ std::vector<std::size_t> LinesOf(const CompiledText& c, std::uint64_t from, std:
     return lines;
 }
 
-struct Comparison {
-    std::string baseListing;
-    CompiledText baseCompiled, listingCompiled;
-    ListingChanges changes;
-};
-
 // The word address a listing line of the listing's word shows in its word column, when it shows one.
 std::optional<std::size_t> AddressColumn(const CompiledText& c, std::size_t word) {
     const auto it = std::upper_bound(c.byteLineFrom.begin(), c.byteLineFrom.end(), WordOffset(word));
@@ -197,8 +215,8 @@ std::optional<std::size_t> AddressColumn(const CompiledText& c, std::size_t word
     return static_cast<std::size_t>(std::stoul(std::string(digits), nullptr, 16));
 }
 
-void CompareCodeWords(Comparison& cmp) {
-    const ByteView oldImage = cmp.baseCompiled.result.image, newImage = cmp.listingCompiled.result.image;
+void CompareCodeWords(ChangeComparison& cmp) {
+    const ByteView oldImage = cmp.base->compiled.result.image, newImage = cmp.compiled.result.image;
     const std::vector<std::uint16_t> a = CodeWords(oldImage), b = CodeWords(newImage);
     std::vector<std::uint32_t> ka(a.size()), kb(b.size());
     std::transform(a.begin(), a.end(), ka.begin(), AlignKey);
@@ -220,7 +238,7 @@ void CompareCodeWords(Comparison& cmp) {
         c.oldTexts = {CodeLineText(oldImage, i)}, c.newTexts = {CodeLineText(newImage, j)};
         CodeWordChange w{c.wordAddress, a[i], b[j], c.oldTexts[0], c.newTexts[0], ""};
         c.text = DescribeCodeChange(w);
-        c.lines = {cmp.listingCompiled.LineAt(WordOffset(j)) + 1};
+        c.lines = {cmp.compiled.LineAt(WordOffset(j)) + 1};
         code.push_back(std::move(c));
     };
     // A run of inserted words standing before base word baseFirst, or of removed words from baseFirst on.
@@ -240,7 +258,7 @@ void CompareCodeWords(Comparison& cmp) {
             for (std::size_t k = 0; k < count; ++k) {
                 c.newWords.push_back(b[listingFirst + k]);
                 c.newTexts.push_back(CodeLineText(newImage, listingFirst + k));
-                c.lines.push_back(cmp.listingCompiled.LineAt(WordOffset(listingFirst + k)) + 1);
+                c.lines.push_back(cmp.compiled.LineAt(WordOffset(listingFirst + k)) + 1);
             }
             c.text = "code: " + words + " inserted " + where + ": " + WordsText(c.newWords, c.newTexts);
         } else {
@@ -254,8 +272,8 @@ void CompareCodeWords(Comparison& cmp) {
                 c.oldTexts.push_back(CodeLineText(oldImage, baseFirst + k));
             }
             // A removed word stands on no line: the line where it was is the one of the word now in its place.
-            const std::size_t next = listingFirst < b.size() ? cmp.listingCompiled.LineAt(WordOffset(listingFirst))
-                                                             : cmp.listingCompiled.LineAt(CodeEnd(newImage));
+            const std::size_t next = listingFirst < b.size() ? cmp.compiled.LineAt(WordOffset(listingFirst))
+                                                             : cmp.compiled.LineAt(CodeEnd(newImage));
             c.lines = {next + 1};
             c.text = "code: " + words + Format(" removed at %04X: ", c.wordAddress) + WordsText(c.oldWords, c.oldTexts);
         }
@@ -276,7 +294,7 @@ void CompareCodeWords(Comparison& cmp) {
         // lines the words pair in order.
         std::vector<std::pair<std::size_t, std::size_t>> pairs;
         for (std::size_t k = 0, next = i; k < inserted; ++k) {
-            const std::optional<std::size_t> was = AddressColumn(cmp.listingCompiled, j + k);
+            const std::optional<std::size_t> was = AddressColumn(cmp.compiled, j + k);
             if (was && *was >= next && *was < i + removed) {
                 pairs.emplace_back(*was, j + k);
                 next = *was + 1;
@@ -308,7 +326,7 @@ void CompareCodeWords(Comparison& cmp) {
         if (mapped != newTarget) wordChange(oi, nj);
         else if (a[oi] != b[nj]) {
             reencoded.folded.push_back(Format("%04X", static_cast<unsigned>(oi)));
-            reencoded.lines.push_back(cmp.listingCompiled.LineAt(WordOffset(nj)) + 1);
+            reencoded.lines.push_back(cmp.compiled.LineAt(WordOffset(nj)) + 1);
         }
     }
     std::stable_sort(code.begin(), code.end(), [](const ListingChange& x, const ListingChange& y) {
@@ -336,8 +354,8 @@ bool Computed(std::uint32_t offset) {
     return false;
 }
 
-void CompareHeaderAndData(Comparison& cmp) {
-    const ByteView oldImage = cmp.baseCompiled.result.image, newImage = cmp.listingCompiled.result.image;
+void CompareHeaderAndData(ChangeComparison& cmp) {
+    const ByteView oldImage = cmp.base->compiled.result.image, newImage = cmp.compiled.result.image;
     const GameDiff diff = DiffGames(oldImage, newImage);
     const std::int64_t grew =
         static_cast<std::int64_t>(CodeEnd(newImage)) - static_cast<std::int64_t>(CodeEnd(oldImage));
@@ -346,7 +364,7 @@ void CompareHeaderAndData(Comparison& cmp) {
     moved.id = "FH";
     for (const HeaderFieldChange& h : diff.header) {
         const std::int64_t expected = h.offset == HeaderFields()[kFieldFirstPointer].offset ? grew / 2 : grew;
-        const std::vector<std::size_t> lines = LinesOf(cmp.listingCompiled, h.offset, h.width);
+        const std::vector<std::size_t> lines = LinesOf(cmp.compiled, h.offset, h.width);
         if (grew != 0 && h.numeric && Computed(h.offset) &&
             static_cast<std::int64_t>(h.newValue) - static_cast<std::int64_t>(h.oldValue) == expected) {
             moved.folded.push_back(h.name);
@@ -375,7 +393,7 @@ void CompareHeaderAndData(Comparison& cmp) {
         c.place = r.name;
         c.text = DescribeRegionChange(r);
         for (const ByteRange& range : r.ranges) {
-            const std::vector<std::size_t> lines = LinesOf(cmp.listingCompiled, range.newOffset, range.length);
+            const std::vector<std::size_t> lines = LinesOf(cmp.compiled, range.newOffset, range.length);
             c.lines.insert(c.lines.end(), lines.begin(), lines.end());
         }
         c.region = r;
@@ -383,56 +401,116 @@ void CompareHeaderAndData(Comparison& cmp) {
     }
 }
 
-Comparison Compare(ByteView base, std::string_view listing) {
-    Comparison cmp;
-    // The base's side (its listing and that listing's compile) needs nothing of the listing's: the two run at once.
-    std::thread baseSide([&] {
-        cmp.baseListing = BuildListing(base);
-        cmp.baseCompiled = CompileWithLines(cmp.baseListing);
-    });
-    cmp.listingCompiled = CompileWithLines(listing);
-    baseSide.join();
+// The comparison proper, once both sides are compiled.
+void CompareCompiled(ChangeComparison& cmp) {
     ListingChanges& out = cmp.changes;
-    if (!cmp.listingCompiled.result.success) {
-        out.messages = cmp.listingCompiled.result.messages;
-        return cmp;
+    if (!cmp.compiled.result.success) {
+        out.messages = cmp.compiled.result.messages;
+        return;
     }
-    if (!cmp.baseCompiled.result.success) {
-        out.baseError = "the base game's own listing does not assemble";
-        if (!cmp.baseCompiled.result.messages.empty())
-            out.baseError += ": " + Cp1252ToUtf8(cmp.baseCompiled.result.messages.front());
-        return cmp;
+    if (!cmp.base->error.empty()) {
+        out.baseError = cmp.base->error;
+        return;
     }
     out.compiled = true;
-    const std::vector<std::uint16_t> baseWords = CodeWords(base), backWords = CodeWords(cmp.baseCompiled.result.image);
-    for (std::size_t k = 0; k < baseWords.size(); ++k)
-        if (k >= backWords.size() || baseWords[k] != backWords[k]) ++out.baseWordsNotComingBack;
-
+    out.baseWordsNotComingBack = cmp.base->wordsNotComingBack;
     CompareHeaderAndData(cmp);
     CompareCodeWords(cmp);
     // Header, code, data, then what is folded, each in file order.
     std::stable_sort(out.changes.begin(), out.changes.end(),
                      [](const ListingChange& x, const ListingChange& y) { return x.kind < y.kind; });
-    return cmp;
 }
 
-// One replacement of whole lines: lineCount lines from line on give way to text.
-struct LineEdit {
-    std::size_t line = 0, lineCount = 0;
-    std::string text;
-};
+void PrepareBase(ChangeBase& base, ByteView game) {
+    base.game.assign(game.begin(), game.end());
+    base.listing = BuildListing(game);
+    base.compiled = CompileWithLines(base.listing);
+    if (!base.compiled.result.success) {
+        base.error = "the base game's own listing does not assemble";
+        if (!base.compiled.result.messages.empty())
+            base.error += ": " + Cp1252ToUtf8(base.compiled.result.messages.front());
+        return;
+    }
+    const std::vector<std::uint16_t> words = CodeWords(game), back = CodeWords(base.compiled.result.image);
+    for (std::size_t k = 0; k < words.size(); ++k)
+        if (k >= back.size() || words[k] != back[k]) ++base.wordsNotComingBack;
+}
 
+// The text of a line with its CR LF, from the position where it starts.
 std::string LineWithEnd(std::string_view text, std::size_t from) {
     const LineSpan span = LineFrom(text, from);
     return std::string(text.substr(span.begin, span.end - span.begin)) + "\r\n";
 }
 
+// Where the line after the one starting at position from starts; the text's end after the last.
+std::size_t NextLineStart(std::string_view text, std::size_t from) {
+    const LineSpan span = LineFrom(text, from);
+    return span.Last() ? text.size() : span.next;
+}
+
+// Data rewrites that share a line become one: each changes only its own
+// bytes' digits and keeps every line's length, so the later one's differing
+// characters are laid over the earlier one's.
+std::vector<ListingEdit> MergeDataEdits(std::string_view listing, std::vector<ListingEdit> edits) {
+    std::sort(edits.begin(), edits.end(), [](const ListingEdit& x, const ListingEdit& y) { return x.begin < y.begin; });
+    std::vector<ListingEdit> merged;
+    for (ListingEdit& e : edits) {
+        if (merged.empty() || e.begin >= merged.back().end) {
+            merged.push_back(std::move(e));
+            continue;
+        }
+        ListingEdit& into = merged.back();
+        if (e.end > into.end) {
+            into.text.append(listing.substr(into.end, e.end - into.end));
+            into.lineCount = e.firstLine + e.lineCount - into.firstLine;
+            into.end = e.end;
+        }
+        for (std::size_t k = 0; k < e.text.size(); ++k)
+            if (e.text[k] != listing[e.begin + k]) into.text[e.begin - into.begin + k] = e.text[k];
+    }
+    return merged;
+}
+
 }  // namespace
 
-ListingChanges CompareListing(ByteView base, std::string_view listing) { return Compare(base, listing).changes; }
+std::shared_ptr<const ChangeBase> PrepareChangeBase(ByteView base) {
+    auto prepared = std::make_shared<ChangeBase>();
+    PrepareBase(*prepared, base);
+    return prepared;
+}
 
-bool RevertChanges(ByteView base, std::string_view listing, const ListingChanges& changes,
-                   const std::vector<std::string>& ids, std::string& result, std::string& error) {
+std::shared_ptr<const ChangeComparison> CompareWithBase(std::shared_ptr<const ChangeBase> base, std::string listing) {
+    auto cmp = std::make_shared<ChangeComparison>();
+    cmp->base = std::move(base);
+    cmp->ownListing = std::move(listing);
+    cmp->listing = cmp->ownListing;
+    cmp->compiled = CompileWithLines(cmp->listing);
+    CompareCompiled(*cmp);
+    return cmp;
+}
+
+const ListingChanges& ChangesOf(const ChangeComparison& comparison) { return comparison.changes; }
+
+ListingChanges CompareListing(ByteView base, std::string_view listing) {
+    ChangeComparison cmp;
+    auto prepared = std::make_shared<ChangeBase>();
+    // The base's side needs nothing of the listing's: the two compile at once.
+    std::thread baseSide([&] { PrepareBase(*prepared, base); });
+    cmp.listing = listing;
+    cmp.compiled = CompileWithLines(listing);
+    baseSide.join();
+    cmp.base = std::move(prepared);
+    CompareCompiled(cmp);
+    return std::move(cmp.changes);
+}
+
+bool ReversalEdits(const ChangeComparison& cmp, const std::vector<std::string>& ids, std::vector<ListingEdit>& edits,
+                   std::string& error) {
+    const ListingChanges& changes = cmp.changes;
+    if (!changes.compiled) {
+        error = changes.baseError.empty() ? "the listing does not assemble" : changes.baseError;
+        return false;
+    }
     std::set<std::string> wanted;
     const bool all = std::find(ids.begin(), ids.end(), "all") != ids.end();
     for (const std::string& id : ids) {
@@ -444,40 +522,27 @@ bool RevertChanges(ByteView base, std::string_view listing, const ListingChanges
         }
         wanted.insert(id);
     }
-    const Comparison cmp = Compare(base, listing);
-    if (!cmp.changes.compiled) {
-        error = cmp.changes.baseError.empty() ? "the listing does not assemble" : cmp.changes.baseError;
-        return false;
-    }
-    const ByteView oldImage = cmp.baseCompiled.result.image;
-    std::string text(listing);
-    // Bytes first: they keep every line where it is, so the code's line numbers stay right.
+    const std::string_view listing = cmp.listing, baseListing = cmp.base->listing;
+    const CompiledText &now = cmp.compiled, &was = cmp.base->compiled;
+    const ByteView oldImage = was.result.image;
+    std::vector<ListingEdit> data, code;
     auto rewrite = [&](std::uint64_t newOffset, std::uint64_t oldOffset, std::uint64_t length) {
         ListingEdit edit;
-        if (!RewriteDataDigits(text, cmp.listingCompiled.lineBytes, newOffset, oldImage.subspan(oldOffset, length),
-                               edit, error))
+        if (!RewriteDataDigits(listing, now.lineBytes, newOffset, oldImage.subspan(oldOffset, length), edit, error,
+                               now.StartOfByte(newOffset)))
             return false;
-        text = ApplyListingEdit(text, edit);
+        data.push_back(std::move(edit));
         return true;
     };
-    std::vector<LineEdit> edits;
-    std::vector<std::size_t> lineStart;
-    for (std::size_t at = 0;;) {
-        lineStart.push_back(at);
-        const LineSpan span = LineFrom(listing, at);
-        if (span.Last()) break;
-        at = span.next;
-    }
-    const CompiledText& now = cmp.listingCompiled;
-    auto baseLineOfWord = [&](std::size_t i) { return cmp.baseCompiled.LineAt(WordOffset(i)); };
-    std::vector<std::size_t> baseLineStart;
-    for (std::size_t at = 0;;) {
-        baseLineStart.push_back(at);
-        const LineSpan span = LineFrom(cmp.baseListing, at);
-        if (span.Last()) break;
-        at = span.next;
-    }
-    for (const ListingChange& c : cmp.changes.changes) {
+    // Lines lineCount from the one holding the listing's word index on give way to text.
+    auto replaceWordLines = [&](std::size_t word, std::size_t lineCount, std::string text) {
+        const DataLineStart at = now.StartOfByte(WordOffset(word));
+        std::size_t end = at.at;
+        for (std::size_t k = 0; k < lineCount; ++k) end = NextLineStart(listing, end);
+        code.push_back({at.line, lineCount, at.at, end, std::move(text)});
+    };
+    auto baseLine = [&](std::size_t word) { return LineWithEnd(baseListing, was.StartOfByte(WordOffset(word)).at); };
+    for (const ListingChange& c : changes.changes) {
         if (!all && !wanted.count(c.id)) continue;
         switch (c.kind) {
             case ChangeKind::Folded: break;  // follows from the others
@@ -494,41 +559,53 @@ bool RevertChanges(ByteView base, std::string_view listing, const ListingChanges
                 break;
             case ChangeKind::Code:
                 if (c.edit == CodeEdit::Changed) {
-                    edits.push_back({now.LineAt(WordOffset(c.listingFirst)), 1,
-                                     LineWithEnd(cmp.baseListing, baseLineStart[baseLineOfWord(c.baseFirst)])});
+                    replaceWordLines(c.listingFirst, 1, baseLine(c.baseFirst));
                 } else if (c.edit == CodeEdit::Inserted) {
-                    for (std::size_t k = 0; k < c.listingCount; ++k)
-                        edits.push_back({now.LineAt(WordOffset(c.listingFirst + k)), 1, ""});
+                    for (std::size_t k = 0; k < c.listingCount; ++k) replaceWordLines(c.listingFirst + k, 1, "");
                 } else {
                     std::string lines;
-                    for (std::size_t k = 0; k < c.baseCount; ++k)
-                        lines += LineWithEnd(cmp.baseListing, baseLineStart[baseLineOfWord(c.baseFirst + k)]);
-                    const std::size_t at = c.listingFirst == 0 ? now.LineAt(WordOffset(0))
-                                                               : now.LineAt(WordOffset(c.listingFirst - 1)) + 1;
-                    edits.push_back({at, 0, lines});
+                    for (std::size_t k = 0; k < c.baseCount; ++k) lines += baseLine(c.baseFirst + k);
+                    // Before the line after the word that now stands before the removed ones.
+                    ListingEdit edit;
+                    if (c.listingFirst == 0) {
+                        const DataLineStart first = now.StartOfByte(WordOffset(0));
+                        edit.firstLine = first.line, edit.begin = first.at;
+                    } else {
+                        const DataLineStart before = now.StartOfByte(WordOffset(c.listingFirst - 1));
+                        edit.firstLine = before.line + 1, edit.begin = NextLineStart(listing, before.at);
+                    }
+                    edit.end = edit.begin;
+                    edit.text = std::move(lines);
+                    code.push_back(std::move(edit));
                 }
                 break;
         }
     }
-    // One pass over the text; an insertion before a line comes before the line's own replacement.
-    std::stable_sort(edits.begin(), edits.end(), [](const LineEdit& x, const LineEdit& y) {
-        return x.line != y.line ? x.line < y.line : x.lineCount < y.lineCount;
+    edits = MergeDataEdits(listing, std::move(data));
+    edits.insert(edits.end(), std::make_move_iterator(code.begin()), std::make_move_iterator(code.end()));
+    // In text order; an insertion before a line comes before the line's own replacement.
+    std::stable_sort(edits.begin(), edits.end(), [](const ListingEdit& x, const ListingEdit& y) {
+        return x.begin != y.begin ? x.begin < y.begin : x.end < y.end;
     });
-    result.clear();
-    result.reserve(text.size());
-    std::size_t line = 0;
-    auto copyUpTo = [&](std::size_t upTo) {
-        const std::size_t from = line < lineStart.size() ? lineStart[line] : text.size();
-        const std::size_t to = upTo < lineStart.size() ? lineStart[upTo] : text.size();
-        if (to > from) result.append(text, from, to - from);
-        line = std::max(line, upTo);
-    };
-    for (const LineEdit& e : edits) {
-        copyUpTo(e.line);
-        result += e.text;
-        line = std::max(line, e.line + e.lineCount);
-    }
-    copyUpTo(lineStart.size());
+    return true;
+}
+
+bool RevertChanges(ByteView base, std::string_view listing, const ListingChanges& changes,
+                   const std::vector<std::string>& ids, std::string& result, std::string& error) {
+    for (const std::string& id : ids)
+        if (id != "all" && std::none_of(changes.changes.begin(), changes.changes.end(),
+                                        [&](const ListingChange& c) { return c.id == id; })) {
+            error = "no change has the id " + id;
+            return false;
+        }
+    ChangeComparison cmp;
+    cmp.base = PrepareChangeBase(base);
+    cmp.listing = listing;
+    cmp.compiled = CompileWithLines(listing);
+    CompareCompiled(cmp);
+    std::vector<ListingEdit> edits;
+    if (!ReversalEdits(cmp, ids, edits, error)) return false;
+    result = ApplyListingEdits(listing, edits);
     return true;
 }
 

@@ -12,11 +12,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "asm/data_lines.h"
 #include "rkp/game_diff.h"
 #include "rkp/rkp_format.h"
 
@@ -56,6 +58,26 @@ struct ListingChanges {
 };
 
 ListingChanges CompareListing(ByteView base, std::string_view listing);
+
+// The base's side of a comparison: the base game, its own listing and that
+// listing's compile. It needs nothing of the listing compared, so a window
+// makes it once and compares each new state of its text against it.
+struct ChangeBase;
+std::shared_ptr<const ChangeBase> PrepareChangeBase(ByteView base);
+
+// A comparison kept whole, so that its changes can be taken back without
+// compiling again.
+struct ChangeComparison;
+std::shared_ptr<const ChangeComparison> CompareWithBase(std::shared_ptr<const ChangeBase> base, std::string listing);
+const ListingChanges& ChangesOf(const ChangeComparison& comparison);
+
+// The edits of the compared listing that take the changes of the given ids
+// back ("all": every change), in text order and none overlapping: data and
+// header bytes rewritten digit by digit, code lines replaced, removed or put
+// back from the base's listing. Every line no change stands on is left out.
+// False with an error text as RevertChanges has it.
+bool ReversalEdits(const ChangeComparison& comparison, const std::vector<std::string>& ids,
+                   std::vector<ListingEdit>& edits, std::string& error);
 
 // The listing with the changes of the given ids taken back; every line no
 // change stands on stays byte for byte. "all" takes back every change. False

@@ -164,6 +164,23 @@ TEST_P(ListingChangesTable, ListsEachEditOnceAndFoldsWhatFollows) {
         }
 }
 
+// The window prepares the base once and compares each state of its text
+// against it: the base must come out of a comparison as it went in.
+TEST_P(ListingChangesTable, APreparedBaseServesEveryComparison) {
+    const std::shared_ptr<const ChangeBase> prepared = PrepareChangeBase(base);
+    const std::string edited = Edited();
+    EXPECT_EQ(IdsAndKinds(ChangesOf(*CompareWithBase(prepared, edited))), GetParam().expected);
+    EXPECT_TRUE(ChangesOf(*CompareWithBase(prepared, baseListing)).changes.empty());
+    const std::shared_ptr<const ChangeComparison> again = CompareWithBase(prepared, edited);
+    EXPECT_EQ(IdsAndKinds(ChangesOf(*again)), GetParam().expected);
+
+    std::vector<ListingEdit> edits;
+    std::string error;
+    ASSERT_TRUE(ReversalEdits(*again, {"all"}, edits, error)) << error;
+    for (std::size_t k = 1; k < edits.size(); ++k) EXPECT_LE(edits[k - 1].end, edits[k].begin) << "edit " << k;
+    EXPECT_EQ(CompileSource(ApplyListingEdits(edited, edits)).image, CompileSource(baseListing).image);
+}
+
 TEST_P(ListingChangesTable, RevertingAllCompilesToTheBaseListingsGame) {
     const std::string edited = Edited();
     std::string reverted, error;
