@@ -473,6 +473,35 @@ std::vector<ListingEdit> MergeDataEdits(std::string_view listing, std::vector<Li
 
 }  // namespace
 
+std::string_view ChangeKindName(ChangeKind kind) {
+    switch (kind) {
+        case ChangeKind::Header: return "header";
+        case ChangeKind::Code: return "code";
+        case ChangeKind::Data: return "data";
+        case ChangeKind::Folded: return "folded";
+    }
+    return "";
+}
+
+std::string ChangeLineText(const ListingChange& c) {
+    std::string out = c.id + "  " + std::string(ChangeKindName(c.kind)) + "  " + c.text;
+    if (!c.lines.empty()) {
+        out += Format("  (line%s %zu", c.lines.size() == 1 ? "" : "s", c.lines.front());
+        if (c.lines.size() > 1) out += Format(c.lines.size() == 2 ? ", %zu" : " ... %zu", c.lines.back());
+        out += ")";
+    }
+    return out;
+}
+
+std::string ChangesCountText(const ListingChanges& changes) {
+    std::size_t folded = 0;
+    for (const ListingChange& c : changes.changes) folded += c.kind == ChangeKind::Folded;
+    const std::size_t n = changes.changes.size() - folded;
+    std::string out = Format("%zu change%s", n, n == 1 ? "" : "s");
+    if (folded > 0) out += Format(" and %zu folded entr%s", folded, folded == 1 ? "y" : "ies");
+    return out;
+}
+
 std::shared_ptr<const ChangeBase> PrepareChangeBase(ByteView base) {
     auto prepared = std::make_shared<ChangeBase>();
     PrepareBase(*prepared, base);

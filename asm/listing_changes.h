@@ -59,6 +59,14 @@ struct ListingChanges {
 
 ListingChanges CompareListing(ByteView base, std::string_view listing);
 
+// "header", "code", "data", "folded": the words of the JSON and the lines.
+std::string_view ChangeKindName(ChangeKind kind);
+// One change as rkptool changes and the window list it (code page text):
+// "C0001  code  code: 0001 ... -> ...  (line 34)".
+std::string ChangeLineText(const ListingChange& change);
+// "4 changes and 1 folded entry", "0 changes".
+std::string ChangesCountText(const ListingChanges& changes);
+
 // The base's side of a comparison: the base game, its own listing and that
 // listing's compile. It needs nothing of the listing compared, so a window
 // makes it once and compares each new state of its text against it.

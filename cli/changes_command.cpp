@@ -17,16 +17,6 @@ namespace {
 
 using nlohmann::ordered_json;
 
-constexpr std::string_view KindName(ChangeKind kind) {
-    switch (kind) {
-        case ChangeKind::Header: return "header";
-        case ChangeKind::Code: return "code";
-        case ChangeKind::Data: return "data";
-        case ChangeKind::Folded: return "folded";
-    }
-    return "";
-}
-
 constexpr std::string_view EditName(CodeEdit edit) {
     switch (edit) {
         case CodeEdit::Changed: return "changed";
@@ -51,7 +41,7 @@ ordered_json Words(const std::vector<std::uint16_t>& words, const std::vector<st
 
 ordered_json ChangeJson(const ListingChange& c) {
     ordered_json j = {{"id", c.id},
-                      {"kind", KindName(c.kind)},
+                      {"kind", ChangeKindName(c.kind)},
                       {"place", Cp1252ToUtf8(c.place)},
                       {"text", Cp1252ToUtf8(c.text)},
                       {"lines", c.lines}};
@@ -97,21 +87,9 @@ ordered_json ChangeJson(const ListingChange& c) {
 
 std::string ChangesText(const ListingChanges& changes) {
     std::string out;
-    for (const ListingChange& c : changes.changes) {
-        out += c.id + "  " + std::string(KindName(c.kind)) + "  " + Cp1252ToUtf8(c.text);
-        if (!c.lines.empty()) {
-            out += Format("  (line%s %zu", c.lines.size() == 1 ? "" : "s", c.lines.front());
-            if (c.lines.size() > 1) out += Format(c.lines.size() == 2 ? ", %zu" : " ... %zu", c.lines.back());
-            out += ")";
-        }
-        out += "\n";
-    }
-    std::size_t folded = 0;
-    for (const ListingChange& c : changes.changes) folded += c.kind == ChangeKind::Folded;
-    const std::size_t n = changes.changes.size() - folded;
-    out += Format("%zu change%s", n, n == 1 ? "" : "s");
-    if (folded > 0) out += Format(" and %zu folded entr%s", folded, folded == 1 ? "y" : "ies");
-    out += Format("; the base has %llu word%s that do not come back unchanged from its own listing\n",
+    for (const ListingChange& c : changes.changes) out += Cp1252ToUtf8(ChangeLineText(c)) + "\n";
+    out += ChangesCountText(changes) +
+           Format("; the base has %llu word%s that do not come back unchanged from its own listing\n",
                   (unsigned long long)changes.baseWordsNotComingBack, changes.baseWordsNotComingBack == 1 ? "" : "s");
     return out;
 }

@@ -22,6 +22,7 @@ struct EditorMenuCommands {
     std::function<void()> comment;
     std::function<void()> name;
     std::function<void()> notes;
+    std::function<void()> changes;
     std::function<void(QMenu* menu)> extend;
 };
 

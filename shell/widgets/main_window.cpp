@@ -28,6 +28,7 @@
 #include "shell/command_list.h"
 #include "shell/file_commands.h"
 #include "shell/search.h"
+#include "shell/widgets/changes_panel.h"
 #include "shell/widgets/code_page_text.h"
 #include "shell/widgets/editor_context_menu.h"
 #include "shell/widgets/editor_navigation.h"
@@ -178,6 +179,8 @@ void MainWindow::CreateEditorParts() {
     completion_ = new InstructionCompletion(editor_, mapKeeper_, notes_, this);
     navigation_ = new EditorNavigation(this, editor_, mapKeeper_, notes_, messageList_);
     panels_ = new SidePanels(this, editor_, mapKeeper_, notes_);
+    changes_ = new ChangesPanel(this, panels_, editor_, notes_, platform_);
+    connect(changes_, &ChangesPanel::jumpWanted, navigation_, qOverload<std::size_t>(&EditorNavigation::JumpTo));
     connect(checks_, &LiveChecks::jumpWanted, navigation_, qOverload<std::size_t>(&EditorNavigation::JumpTo));
     connect(panels_, &SidePanels::jumpWanted, navigation_, qOverload<std::size_t>(&EditorNavigation::JumpTo));
     connect(navigation_, &EditorNavigation::layoutChanged, this, &MainWindow::LayoutControls);
@@ -193,6 +196,7 @@ void MainWindow::CreateEditorParts() {
     commands.comment = [this] { notes_->EditComment(); };
     commands.name = [this] { notes_->EditName(); };
     commands.notes = [this] { panels_->ToggleNotes(); };
+    commands.changes = [this] { changes_->Toggle(); };
     commands.extend = [this](QMenu* menu) { listingCommands_->AddEditorActions(menu); };
     InstallEditorContextMenu(editor_, lexer_, std::move(commands));
 }
@@ -346,6 +350,7 @@ void MainWindow::CreateEditorShortcuts() {
         {QKeySequence(Qt::CTRL | Qt::Key_Semicolon), [this] { notes_->EditComment(); }},
         {QKeySequence(Qt::CTRL | Qt::Key_N), [this] { notes_->EditName(); }},
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), [this] { panels_->ToggleNotes(); }},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), [this] { changes_->Toggle(); }},
         {QKeySequence(Qt::Key_F8), [this] { checks_->NextError(true); }},
         {QKeySequence(Qt::SHIFT | Qt::Key_F8), [this] { checks_->NextError(false); }},
     };
@@ -462,7 +467,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 bool MainWindow::FilterKeyPress(QWidget* widget, QKeyEvent* key) {
     // Keys of the editor parts' own fields and of the open list of choices.
-    if (navigation_->OwnsKey(widget) || panels_->OwnsKey(widget) || completion_->OwnsKey(widget, key)) return false;
+    if (navigation_->OwnsKey(widget) || panels_->OwnsKey(widget) || changes_->OwnsKey(widget) ||
+        completion_->OwnsKey(widget, key))
+        return false;
     const bool ctrl = key->modifiers() & Qt::ControlModifier;
     const bool shift = key->modifiers() & Qt::ShiftModifier;
     const KeyCode keyCode = KeyCodeOf(key);
@@ -598,6 +605,9 @@ void MainWindow::OpenFile(const QString& path) {
     opened_ = {FilePath(chosenFileName_), opened.status == OpenStatus::Game ? DocumentKind::Game : DocumentKind::Text,
                std::move(opened.game)};
     const QString notesReport = notes_->OpenBeside(opened_.path.string(), opened_.game);
+    // After the notes: a listing's base game is named in them.
+    if (opened_.kind == DocumentKind::Game) changes_->OpenedGame(opened_.game, opened_.path.string());
+    else changes_->OpenedText(opened_.path.string());
     if (!notesReport.isEmpty()) platform_.showMessageBox(notesReport, QString::fromLatin1(kNotesTitle));
 }
 
@@ -623,7 +633,9 @@ void MainWindow::SaveSource() {
     }
     // The notes beside a listing describe the game it compiles to.
     const Bytes image = notes_->HasNotesToWrite() ? tessaly::CompileSource(editor_->SourceText()).image : Bytes();
-    if (!notes_->SaveBeside(path.string(), path.filename().string(), image, &error)) {
+    changes_->SavedAs(path.string());
+    if (!notes_->SaveBeside(path.string(), path.filename().string(), image, &error,
+                            changes_->BaseRecordFor(path.string()))) {
         platform_.showMessageBox(QString::fromLocal8Bit(error), Latin1(kFailureTitle));
         return;  // the notes are not on disk: the text still counts as changed
     }
@@ -634,8 +646,10 @@ void MainWindow::CompileSource() {
     const std::filesystem::path output = CompileOutputPath();
     const std::vector<std::string> messages = CompileAndWrite(editor_->SourceText(), output.string());
     messageList_->SetRows(CompileRows(messages));
-    if (std::find(messages.begin(), messages.end(), kCompileSuccessMessage) != messages.end() &&
-        notes_->HasNotesToWrite()) {
+    const bool compiled = std::find(messages.begin(), messages.end(), kCompileSuccessMessage) != messages.end();
+    // Below the success message, which stays as it is: what the result changes in its base.
+    if (compiled) messageList_->Add(changes_->CompileEntry());
+    if (compiled && notes_->HasNotesToWrite()) {
         // The notes of the game just written, at the addresses as compiled.
         int errorNumber = 0;
         std::string error;
@@ -665,6 +679,7 @@ void MainWindow::ShowCommandList() {
     editor_->SetSourceText(CommandListText(Opcodes()));
     opened_ = {};
     notes_->Clear();
+    changes_->OpenedNothing();
 }
 
 void MainWindow::JumpToListedLine() {

@@ -23,6 +23,7 @@ class QKeyEvent;
 
 namespace tessaly {
 
+class ChangesPanel;
 class EditorNavigation;
 class InstructionCompletion;
 class LineHelp;
@@ -85,6 +86,7 @@ public:
     PreviewPicture* Preview(int id) const;
     ListingCommands* Commands() const { return listingCommands_; }
     NoteKeeper* Notes() const { return notes_; }
+    ChangesPanel* Changes() const { return changes_; }
 
     const ShellState& Shell() const { return shell_; }
     const EditorState& Editing() const { return editing_; }
@@ -160,6 +162,7 @@ private:
     EditorNavigation* navigation_ = nullptr;
     SidePanels* panels_ = nullptr;
     NoteKeeper* notes_ = nullptr;
+    ChangesPanel* changes_ = nullptr;
     InstructionCompletion* completion_ = nullptr;
     SearchField* searchField_ = nullptr;
     MessageList* messageList_ = nullptr;

@@ -140,11 +140,13 @@ QString NoteKeeper::OpenBeside(const std::string& path, ByteView game) {
     const auto crc = [](std::uint32_t value) {
         return QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0')).toUpper();
     };
-    if (placement.baseDiffers && reading.notes->base) {
+    const auto moved = static_cast<std::size_t>(std::count_if(placement.places.begin(), placement.places.end(),
+                                                              [](const NotePlace& p) { return p.placed && p.moved; }));
+    // A listing's base is the game its changes are counted against, which an
+    // edited listing differs from: worth a word only when notes moved.
+    if (placement.baseDiffers && reading.notes->base && (compiled.empty() || moved > 0)) {
         const NotesBase now = BaseOf({}, game);
         const NotesBase& base = *reading.notes->base;
-        const auto moved = static_cast<std::size_t>(std::count_if(
-            placement.places.begin(), placement.places.end(), [](const NotePlace& p) { return p.placed && p.moved; }));
         report << QStringLiteral(
                       "%1 was written for another version of the game (%2: %3 bytes, CRC32 %4; this one: "
                       "%5 bytes, CRC32 %6): %7 found at another address by the words around it.")
@@ -431,7 +433,8 @@ void NoteKeeper::EditName() {
     if (!refusal.isEmpty()) dialogs_.tell(refusal, QString::fromLatin1(kNotesTitle));
 }
 
-bool NoteKeeper::SaveBeside(const std::string& path, const std::string& baseName, ByteView image, std::string* error) {
+bool NoteKeeper::SaveBeside(const std::string& path, const std::string& baseName, ByteView image, std::string* error,
+                            const std::optional<NotesBase>& keptBase) {
     Flush();
     const std::string notesPath = NotesPathFor(path);
     if (!HasNotesToWrite()) return true;
@@ -439,8 +442,26 @@ bool NoteKeeper::SaveBeside(const std::string& path, const std::string& baseName
         if (error) *error = notesPath + " could not be read when the file was opened; it is left as it stands";
         return false;
     }
-    const NotesFile file = NotesForSave(notes_, keeper_->Map(), image, BaseOf(baseName, image));
+    const NotesFile file = NotesForSave(notes_, keeper_->Map(), image, keptBase ? *keptBase : BaseOf(baseName, image));
     return WriteNotesFile(notesPath, file, error);
+}
+
+bool NoteKeeper::RememberBase(const std::string& path, const NotesBase& base, std::string* error) {
+    const std::string notesPath = NotesPathFor(path);
+    if (!unreadablePath_.empty() && notesPath == unreadablePath_) {
+        if (error) *error = notesPath + " could not be read when the file was opened; it is left as it stands";
+        return false;
+    }
+    const NotesReading reading = ReadNotesFile(notesPath);
+    if (!reading.notes && !reading.missing) {
+        if (error) *error = reading.error;
+        return false;
+    }
+    NotesFile file = reading.notes ? *reading.notes : NotesFile{};
+    file.base = base;
+    if (!WriteNotesFile(notesPath, file, error)) return false;
+    notes_.base = base;
+    return true;
 }
 
 }  // namespace tessaly

@@ -59,7 +59,16 @@ public:
     // Writes the notes beside path for the text as it compiles to image;
     // nothing when there are no notes and none were read. False with error
     // when the file could not be written.
-    bool SaveBeside(const std::string& path, const std::string& baseName, ByteView image, std::string* error);
+    // A listing's notes name the base game its changes are counted against
+    // (keptBase) instead of the game the listing compiles to.
+    bool SaveBeside(const std::string& path, const std::string& baseName, ByteView image, std::string* error,
+                    const std::optional<NotesBase>& keptBase = std::nullopt);
+    // The base record of the notes read beside the opened file; nullopt when none.
+    const std::optional<NotesBase>& RecordedBase() const { return notes_.base; }
+    // Writes base as the base record of the notes file beside path at once
+    // (a new file holding only it when there is none), leaving every other
+    // record of the file as it stands; the notes kept here take it too.
+    bool RememberBase(const std::string& path, const NotesBase& base, std::string* error);
 
     // Brought up to date with the text first.
     const ListingNotes& Notes();

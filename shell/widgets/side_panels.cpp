@@ -207,8 +207,8 @@ void SidePanels::ToggleChart() {
     const bool show = !chartBox_->isVisible() || !panel_->isVisible();
     if (show && chartModel_->rowCount() == 0) FilterChart();
     chartBox_->setVisible(show);
-    panel_->setVisible(chartBox_->isVisible() || regionBox_->isVisible() || show);
-    if (!show && !regionBox_->isVisibleTo(panel_) && !notesBox_->isVisibleTo(panel_)) panel_->hide();
+    if (show) panel_->show();
+    if (!show && !AnyBoxShown()) panel_->hide();
     emit layoutChanged();
     if (show) {
         chartFilter_->setFocus(Qt::ShortcutFocusReason);
@@ -240,7 +240,7 @@ void SidePanels::ToggleRegions() {
     const bool show = !regionBox_->isVisible() || !panel_->isVisible();
     regionBox_->setVisible(show);
     if (show) panel_->show();
-    if (!show && !chartBox_->isVisibleTo(panel_) && !notesBox_->isVisibleTo(panel_)) panel_->hide();
+    if (!show && !AnyBoxShown()) panel_->hide();
     emit layoutChanged();
     if (show) RefreshRegions();
     editor_->setFocus(Qt::OtherFocusReason);
@@ -302,7 +302,7 @@ void SidePanels::ToggleNotes() {
     const bool show = !notesBox_->isVisible() || !panel_->isVisible();
     notesBox_->setVisible(show);
     if (show) panel_->show();
-    if (!show && !chartBox_->isVisibleTo(panel_) && !regionBox_->isVisibleTo(panel_)) panel_->hide();
+    if (!show && !AnyBoxShown()) panel_->hide();
     emit layoutChanged();
     if (show) {
         RefreshNotes();
@@ -350,6 +350,26 @@ void SidePanels::RefreshNotes() {
         add(QStringLiteral("damaged line %1: %2").arg(kept.lineNumber).arg(QString::fromStdString(kept.text)), SIZE_MAX,
             QString::fromStdString(kept.reason));
     }
+}
+
+void SidePanels::HostBox(QWidget* box, int stretch) {
+    box->setParent(panel_);
+    static_cast<QVBoxLayout*>(panel_->layout())->addWidget(box, stretch);
+    box->hide();
+    hosted_.push_back(box);
+}
+
+void SidePanels::ShowBox(QWidget* box, bool show) {
+    box->setVisible(show);
+    if (show) panel_->show();
+    if (!show && !AnyBoxShown()) panel_->hide();
+    emit layoutChanged();
+}
+
+bool SidePanels::AnyBoxShown() const {
+    if (chartBox_->isVisibleTo(panel_) || regionBox_->isVisibleTo(panel_) || notesBox_->isVisibleTo(panel_))
+        return true;
+    return std::any_of(hosted_.begin(), hosted_.end(), [this](const QWidget* box) { return box->isVisibleTo(panel_); });
 }
 
 QRect SidePanels::PlaceBeside(const QRect& editorArea) {

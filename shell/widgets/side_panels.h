@@ -39,6 +39,11 @@ public:
     // line is none.
     bool WriteInstruction(int index);
 
+    // Another part's box (the changes), shown in the panel under the others.
+    void HostBox(QWidget* box, int stretch);
+    // Shows or hides a hosted box; the panel stands while any box does.
+    void ShowBox(QWidget* box, bool show);
+
     // The key belongs to a field or list of the panel; the key rules leave it alone.
     bool OwnsKey(const QWidget* widget) const;
     // Sets the panel, when shown, over the right part of the editor's area;
@@ -67,7 +72,7 @@ private:
     void RefreshRegions();
     void FollowCaretRegion();
     void RefreshNotes();
-    void ShowPanelFor(QWidget* box, bool show);
+    bool AnyBoxShown() const;
 
     SourceEditor* editor_;
     SourceMapKeeper* keeper_;
@@ -87,6 +92,7 @@ private:
     QListWidget* notesList_;
     std::vector<std::size_t> noteLines_;  // each row's line; SIZE_MAX for a row that is nowhere
     bool regionsStale_ = true;
+    std::vector<QWidget*> hosted_;
 };
 
 }  // namespace tessaly

@@ -387,20 +387,27 @@ void SourceEditor::SetSourceText(std::string_view text) {
 }
 
 void SourceEditor::ReplaceRange(std::int64_t start, std::int64_t end, std::string_view text) {
-    const long from = BytePosition(std::clamp<std::int64_t>(start, 0, Length()));
-    const long to = BytePosition(std::clamp<std::int64_t>(end, start, Length()));
+    ReplaceRanges({{start, end, text}});
+}
+
+void SourceEditor::ReplaceRanges(const std::vector<Replacement>& replacements) {
     const std::int64_t caret = CaretPosition();
     const long firstVisible = SendScintilla(SCI_GETFIRSTVISIBLELINE);
-    QByteArray utf8;
-    if (!IsAscii(text)) {
-        asciiOnly_ = false;
-        utf8 = CodePageToUtf8(text);
-    } else {
-        utf8 = QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size()));
-    }
     SendScintilla(SCI_BEGINUNDOACTION);
-    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(from), to);
-    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(utf8.size()), utf8.constData());
+    // From the last to the first, so that each range is still where the caller saw it.
+    for (auto r = replacements.rbegin(); r != replacements.rend(); ++r) {
+        const long from = BytePosition(std::clamp<std::int64_t>(r->start, 0, Length()));
+        const long to = BytePosition(std::clamp<std::int64_t>(r->end, r->start, Length()));
+        QByteArray utf8;
+        if (!IsAscii(r->text)) {
+            asciiOnly_ = false;
+            utf8 = CodePageToUtf8(r->text);
+        } else {
+            utf8 = QByteArray::fromRawData(r->text.data(), static_cast<qsizetype>(r->text.size()));
+        }
+        SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(from), to);
+        SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(utf8.size()), utf8.constData());
+    }
     SendScintilla(SCI_ENDUNDOACTION);
     PlaceCaret(caret);
     SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(firstVisible));

@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "editor/edit_batch.h"
 #include "editor/line_marks.h"
@@ -72,6 +73,13 @@ public:
     // Replaces start .. end with text (single-byte) as one undoable edit; the
     // caret and the view stay where they were.
     void ReplaceRange(std::int64_t start, std::int64_t end, std::string_view text);
+    // Several replacements, in text order and none overlapping another, as
+    // one undoable step; the caret and the view stay where they were.
+    struct Replacement {
+        std::int64_t start = 0, end = 0;
+        std::string_view text;
+    };
+    void ReplaceRanges(const std::vector<Replacement>& replacements);
     // Replaces the selection with blanks, as typing them would.
     void InsertBlanks(int count);
     // The caret for an editing mode: a block for overwrite, a thin line otherwise.

@@ -15,6 +15,7 @@
 #include "rkp/listing.h"
 #include "support/game_builder.h"
 #include "support/game_fixtures.h"
+#include "support/listing_edits.h"
 #include "support/table_rows.h"
 
 // Named, not anonymous: the test files are compiled as one unit.
@@ -23,67 +24,12 @@ namespace listing_changes_test {
 using namespace tessaly;
 using namespace tessaly::test;
 
-using Lines = std::vector<std::string>;
-
-// BZ +3 (to word 3), ADD r1,r2, ADD r0,r1, ADD r0,r0, BR -4 (to word 0), ADD r1,r2; five 4 x 3 screens.
-Bytes BaseGame() {
-    GameSpec g = ComparedGameSpec();
-    g.code = {0x4003, 0x8012, 0x8001, 0x8000, 0x0FFC, 0x8012};
-    return BuildGame(g);
-}
-constexpr std::uint64_t kScreen2 = 0xA0 + 12 + 10 + kIconSize + 24;  // code, graphics, icon, screen 1
-
-Lines Split(const std::string& text) {
-    Lines lines;
-    ForEachLine(text, [&](std::string_view line, std::size_t) {
-        lines.emplace_back(line);
-        return true;
-    });
-    return lines;
-}
-
-std::string Join(const Lines& lines) {
-    std::string text;
-    for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "\r\n" : "") + lines[i];
-    return text;
-}
-
-std::size_t WordLine(const Lines& lines, unsigned word) {
-    const std::string mark = Format("=%04X] ", word);
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].find(mark) != std::string::npos) return i;
-    throw std::logic_error("no line of word " + Hex4(word));
-}
-
-void Replace(std::string& line, const std::string& was, const std::string& now) {
-    const std::size_t at = line.find(was);
-    if (at == std::string::npos) throw std::logic_error("no \"" + was + "\" in " + line);
-    line.replace(at, was.size(), now);
-}
-
-// Writes the byte's two hex digits on the data line that holds it.
-void SetByte(Lines& lines, std::uint64_t offset, const std::string& digits) {
-    for (std::string& line : lines) {
-        if (line.find("DATA]") == std::string::npos) continue;
-        const std::uint64_t from = std::stoull(line.substr(0, 8));
-        const std::size_t at = line.find("&H") + 2;
-        std::size_t end = at;
-        while (end < line.size() && std::isxdigit(static_cast<unsigned char>(line[end]))) ++end;
-        if (offset >= from && offset < from + (end - at) / 2) {
-            line.replace(at + 2 * (offset - from), 2, digits);
-            return;
-        }
-    }
-    throw std::logic_error("no data line holds the byte");
-}
-
-void ChangeInstruction(Lines& l) { Replace(l[WordLine(l, 1)], "ADD     r1,r2", "ADD     r3,r3"); }
-void InsertLine(Lines& l) { l.insert(l.begin() + WordLine(l, 3) + 1, "        ADD     r2,r3"); }
-void RenameGame(Lines& l) {
-    for (std::string& line : l)
-        if (line.find("PROGRAMM-NAME") != std::string::npos) Replace(line, "&H44494646", "&H44415441");  // DATA
-}
-void ChangePixel(Lines& l) { SetByte(l, kScreen2 + 2 * 5, "AB"); }  // pixel (1, 1)
+using Lines = ListingLines;
+using test::ChangeInstruction, test::ChangePixel, test::InsertLine, test::RenameGame, test::Replace, test::WordLine;
+constexpr std::uint64_t kScreen2 = test::kChangedScreen2;
+Bytes BaseGame() { return test::ChangesBaseGame(); }
+Lines Split(const std::string& text) { return test::SplitLines(text); }
+std::string Join(const Lines& lines) { return test::JoinLines(lines); }
 
 struct ChangesCase {
     const char* name;

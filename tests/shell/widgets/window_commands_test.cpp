@@ -284,8 +284,11 @@ private slots:
         h.dialogAnswers << Path(path);
         h.click(kLoadButtonId);
         h.click(kCompileButtonId);
+        // The success message as it always was, then what the result changes in the game opened.
         QCOMPARE(Entries(h.window->Messages()),
-                 QStringList{QStringLiteral("Programm erfolgreich compiliert und gespeichert!")});
+                 (QStringList{QStringLiteral("Programm erfolgreich compiliert und gespeichert!"),
+                              QStringLiteral("The result has 0 changes against the base game GAME.RKP (Ctrl+Shift+D "
+                                             "lists them)")}));
         // The open dialog moved the current directory to the game's folder.
         const std::string written = test::ReadFile(temp_->path / "games" / "PROG_TEST_00.RKP");
         QCOMPARE(written, std::string(game.begin(), game.end()));

@@ -245,7 +245,7 @@ private slots:
         h.setText(QByteArray(listing.data(), static_cast<qsizetype>(listing.size())));
         h.click(kCompileButtonId);
         MessageList* list = h.window->Messages();
-        QCOMPARE(list->Count(), 1);
+        QCOMPARE(list->Count(), 2);  // and the count of changes, which a text without a base cannot give
         QCOMPARE(list->Entry(0), std::string(kCompileSuccessMessage));
         QCOMPARE(list->model()->index(0, 0).data(Qt::ToolTipRole).toString(),
                  Path(fs::canonical(temp_->path) / "PROG_TEST_00.RKP"));
