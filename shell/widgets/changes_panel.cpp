@@ -90,7 +90,7 @@ ChangesPanel::ChangesPanel(QWidget* window, SidePanels* panels, SourceEditor* ed
     pauseTimer_->setInterval(kChangesPauseMs);
     connect(pauseTimer_, &QTimer::timeout, this, &ChangesPanel::StartRefresh);
     // Only a count and a timer on the key path: the comparison waits for a pause.
-    connect(editor_, &QsciScintilla::textChanged, this, [this] {
+    connect(editor_, &SourceEditor::linesAboutToChange, this, [this] {
         ++generation_;
         if (box_->isVisible()) pauseTimer_->start();
     });
@@ -306,15 +306,18 @@ void ChangesPanel::Show(std::shared_ptr<const ChangeComparison> comparison) {
         return;
     }
     if (!changes.compiled) {
-        status_->setText(QStringLiteral("The text does not compile (%1 messages; Compile RKP lists them)")
-                             .arg(changes.messages.size()));
+        const std::size_t n = changes.messages.size();
+        status_->setText(QStringLiteral("The text does not compile (%1 message%2; Compile RKP lists them)")
+                             .arg(n)
+                             .arg(n == 1 ? "" : "s"));
         return;
     }
     status_->setText(
         QStringLiteral("%1 against %2").arg(QString::fromStdString(ChangesCountText(changes)), BaseName()));
     for (const ListingChange& c : changes.changes) {
-        auto* item = new QListWidgetItem(FromCodePage(ChangeLineText(c)), list_);
-        item->setToolTip(FromCodePage(c.place));
+        const QString text = FromCodePage(ChangeLineText(c));
+        auto* item = new QListWidgetItem(text, list_);
+        item->setToolTip(text);  // the panel is narrower than most rows
     }
     if (list_->count() > 0) list_->setCurrentRow(std::clamp(row, 0, list_->count() - 1), QItemSelectionModel::Current);
 }
@@ -375,7 +378,8 @@ bool ChangesPanel::Revert(const std::vector<std::string>& ids) {
     for (const ListingEdit& e : edits)
         replacements.push_back({static_cast<std::int64_t>(e.begin), static_cast<std::int64_t>(e.end), e.text});
     editor_->ReplaceRanges(replacements);
-    emit jumpWanted(edits.front().firstLine);
+    // The line shows, and the keys stay with the list for the next change.
+    editor_->ShowLine(edits.front().firstLine);
     RefreshSoon();
     return true;
 }

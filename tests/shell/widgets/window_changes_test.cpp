@@ -148,11 +148,14 @@ private slots:
                 if (other != id) others.push_back(other);
             QCOMPARE(left, others);
 
+            // The undo is compared again at the pause after it, without being asked.
+            QSignalSpy shown(Panel(h), &ChangesPanel::refreshed);
             h.editor()->setFocus();
             QTest::keyClick(h.editor(), Qt::Key_Z, Qt::ControlModifier);
             QCoreApplication::processEvents();
             QVERIFY2(EditorText(h) == edited, id.c_str());
-            QVERIFY(WaitForList(h));
+            QVERIFY(shown.wait(20000));
+            QCOMPARE(ShownIds(h).size(), std::size_t{6});
         }
 
         // All at once: the text compiles to the game of the base's own listing; one Ctrl+Z undoes it all.
