@@ -62,6 +62,11 @@ namespace {
 CompiledText CompileWithLines(std::string_view text) {
     CompiledText c;
     c.text = text;
+    // A listing's lines are some 60 characters long: growing the tables line by line costs more than the guess.
+    c.lineBytes.reserve(text.size() / 48 + 16);
+    c.byteLineFrom.reserve(text.size() / 48 + 16);
+    c.byteLine.reserve(text.size() / 48 + 16);
+    c.byteLineAt.reserve(text.size() / 48 + 16);
     SourceCompile compile;
     StartCompile(compile, text.size());
     ForEachLine(text, [&](std::string_view line, std::size_t index) {

@@ -2,13 +2,16 @@
 // platform: opening it (listing, editor text, previews, colours), with and
 // without 10,000 names and 10,000 comments beside it, one typed key in its
 // listing with the line checks (with and without those notes), go-to, follow
-// and references, a key in the instruction chart's filter, and "Compile RKP"
-// from the window.
+// and references, a key in the instruction chart's filter, "Compile RKP"
+// from the window, and the changes panel on the game's listing with 1,000
+// scattered edits: its refresh after a pause, taking one change back, and a
+// key while it is open.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
@@ -20,7 +23,10 @@
 #include "io/file_io.h"
 #include "isa/opcode_table.h"
 #include "rkp/picture_import.h"
+#include "rkp/listing.h"
+#include "rkp/notes_file.h"
 #include "shell/commands.h"
+#include "shell/widgets/changes_panel.h"
 #include "shell/widgets/editor_navigation.h"
 #include "shell/widgets/listing_commands.h"
 #include "shell/widgets/main_window.h"
@@ -53,6 +59,28 @@ const fs::path& NotedGame() {
         fs::copy_file(BigGame(), noted, fs::copy_options::overwrite_existing);
         if (tessaly::bench::RunGenerator({TESSALY_MAKE_BIG_NOTES, noted.string()}) != 0) std::abort();
         return noted;
+    }();
+    return path;
+}
+
+// The game's listing with 1,000 scattered edits (make_changed_listing), its
+// notes naming the game as the base its changes are counted against.
+const fs::path& EditedListing() {
+    static const fs::path path = [] {
+        const fs::path listing = BigGame().parent_path() / "listing.txt";
+        const fs::path edited = BigGame().parent_path() / "edited.txt";
+        int errorNumber = 0;
+        const auto game = tessaly::ReadWholeFile(BigGame().string(), errorNumber);
+        const std::string text = tessaly::BuildListing(game->view());
+        if (!tessaly::WriteFileAtomically(listing.string(), tessaly::ByteView(reinterpret_cast<const std::uint8_t*>(
+                                                                                  text.data()),
+                                                                              text.size())) ||
+            tessaly::bench::RunGenerator({TESSALY_MAKE_CHANGED_LISTING, listing.string(), edited.string()}) != 0)
+            std::abort();
+        tessaly::NotesFile notes;
+        notes.base = tessaly::BaseOf(BigGame().filename().string(), game->view());
+        if (!tessaly::WriteNotesFile(tessaly::NotesPathFor(edited.string()), notes)) std::abort();
+        return edited;
     }();
     return path;
 }
@@ -114,6 +142,61 @@ BENCHMARK(BM_KeyInBigListing)->Unit(benchmark::kMillisecond)->Iterations(200);
 // The notes follow every change of the lines: a key stays within 5 ms.
 void BM_KeyInBigListingWithNotes(benchmark::State& state) { KeyInBigListing(state, NotedGame()); }
 BENCHMARK(BM_KeyInBigListingWithNotes)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// The changes panel open on the edited listing, its first list shown.
+struct OpenChanges : OpenWindow {
+    OpenChanges() : OpenWindow(EditedListing()) {
+        QSignalSpy shown(window.Changes(), &tessaly::ChangesPanel::refreshed);
+        window.Changes()->Toggle();
+        if (!shown.wait(60000) || !window.Changes()->Shown() || window.Changes()->Shown()->changes.empty()) std::abort();
+    }
+};
+
+// From the pause to the list shown: the text copied, compiled and compared
+// on the panel's thread (the base's side made once, before). At most 300 ms.
+void BM_ChangesRefreshAfterPause(benchmark::State& state) {
+    OpenChanges open;
+    for (auto _ : state) {
+        QSignalSpy shown(open.window.Changes(), &tessaly::ChangesPanel::refreshed);
+        open.window.Changes()->RefreshSoon();
+        if (!shown.wait(60000)) std::abort();
+    }
+    state.counters["changes"] = static_cast<double>(open.window.Changes()->Shown()->changes.size());
+}
+BENCHMARK(BM_ChangesRefreshAfterPause)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One code change taken back from the list shown: at most 50 ms.
+void BM_RevertOneChange(benchmark::State& state) {
+    OpenChanges open;
+    tessaly::ChangesPanel* panel = open.window.Changes();
+    for (auto _ : state) {
+        std::string id;
+        for (const tessaly::ListingChange& c : panel->Shown()->changes)
+            if (c.kind == tessaly::ChangeKind::Code) id = c.id;
+        if (!panel->Revert({id})) std::abort();
+        state.PauseTiming();
+        // Back to the edited text, and its list.
+        QSignalSpy shown(panel, &tessaly::ChangesPanel::refreshed);
+        open.window.Editor()->undo();
+        if (!shown.wait(60000)) std::abort();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RevertOneChange)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A typed key with the panel open: the comparison waits for the pause, so a key stays within 5 ms.
+void BM_KeyWithChangesPanelOpen(benchmark::State& state) {
+    OpenChanges open;
+    tessaly::SourceEditor* editor = open.window.Editor();
+    editor->PlaceCaret(editor->Length() / 2);
+    QCoreApplication::processEvents();
+    int typed = 0;
+    for (auto _ : state) {
+        QTest::keyClick(editor, static_cast<Qt::Key>(Qt::Key_A + typed++ % 26));
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_KeyWithChangesPanelOpen)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // The navigation keys' work on the big listing, from the key to the caret on its line.
 void BM_GoToLastWord(benchmark::State& state) {

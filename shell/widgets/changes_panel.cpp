@@ -74,6 +74,7 @@ ChangesPanel::ChangesPanel(QWidget* window, SidePanels* panels, SourceEditor* ed
     list_->setAccessibleName(QStringLiteral("Changes"));
     list_->setFont(window->font());
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->setUniformItemSizes(true);  // one line each: hundreds of rows are laid out at once
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(list_, 1);
     list_->installEventFilter(this);
@@ -380,7 +381,8 @@ bool ChangesPanel::Revert(const std::vector<std::string>& ids) {
     editor_->ReplaceRanges(replacements);
     // The line shows, and the keys stay with the list for the next change.
     editor_->ShowLine(edits.front().firstLine);
-    RefreshSoon();
+    // Compared again at the pause, as after typing: a second revert right away need not wait.
+    pauseTimer_->start();
     return true;
 }
 
