@@ -170,7 +170,8 @@ bool ChangesPanel::EnsureBase(bool ask) {
                           .arg(PathText(path.string()), QString::fromLocal8Bit(std::strerror(errorNumber)));
             } else if (!HasRkpSignature(file->view())) {
                 why = QStringLiteral("%1, the base game the notes name, is no game file").arg(PathText(path.string()));
-            } else if (BaseOf(recorded->name, file->view()) != *recorded) {
+            } else if (const NotesBase found = BaseOf({}, file->view());
+                       found.size != recorded->size || found.crc32 != recorded->crc32) {
                 why = QStringLiteral(
                           "%1, the base game the notes name, is not the file they were written for (its "
                           "size or CRC32 differs)")

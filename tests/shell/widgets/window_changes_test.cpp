@@ -213,6 +213,34 @@ private slots:
                  std::string("The result has 1 change against the base game GAME.RKP (Ctrl+Shift+D lists them)"));
     }
 
+    // A listing saved from the game opened, in another folder, keeps the game as its base: no question later.
+    void aListingSavedFromAGameNamesItAsItsBase() {
+        const fs::path listing = temp_->path / "work" / "MINE.TXT";
+        fs::create_directories(listing.parent_path());
+        {
+            test::WindowHarness h;
+            h.window->OpenFile(Path(game_));
+            h.textAnswers << QStringLiteral("Start");
+            h.placeCaret(h.editor()->PositionOfLine(test::WordLine(test::SplitLines(EditorText(h)), 0)) + 40);
+            QTest::keyClick(h.editor(), Qt::Key_N, Qt::ControlModifier);  // a note, so that the notes are written
+            Edit(h, test::ChangeInstruction);
+            h.dialogAnswers << Path(listing);
+            h.click(kSaveButtonId);
+            const NotesReading notes = ReadNotesFile(NotesPathFor(listing.string()));
+            QVERIFY(notes.notes && notes.notes->base);
+            NotesBase expected = BaseOf({}, base_);
+            expected.name = "../GAME.RKP";  // from the listing's folder
+            QCOMPARE(*notes.notes->base, expected);
+        }
+        test::WindowHarness h;
+        h.window->OpenFile(Path(listing));
+        QVERIFY(h.messageBoxes.isEmpty());
+        QTest::keyClick(h.editor(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(h.dialogRequests.isEmpty());
+        QVERIFY(WaitForList(h));
+        QCOMPARE(ShownIds(h), std::vector<std::string>{"C0001"});
+    }
+
     void aListingsBaseIsChosenOnceAndRememberedInItsNotes() {
         const fs::path listing = temp_->path / "LISTING.TXT";
         const std::string baseListing = BuildListing(base_);
