@@ -11,6 +11,7 @@
 #include "shell/file_commands.h"
 #include "shell/widgets/main_window.h"
 #include "shell/widgets/platform.h"
+#include "shell/widgets/window_settings.h"
 
 namespace tessaly {
 
@@ -126,6 +127,7 @@ Platform DesktopPlatform() {
     platform.showMessageBox = ShowQtMessageBox;
     platform.askYesNo = AskQtYesNo;
     platform.askText = AskQtText;
+    platform.settingsFile = DesktopSettingsFile();
     const QScreen* screen = QGuiApplication::primaryScreen();
     platform.screenWidth = screen ? screen->geometry().width() : 0;
     if (screen) platform.availableArea = screen->availableGeometry();

@@ -1,5 +1,5 @@
 // The editor's context menu: the component's editing commands, then plain
-// black text and the assisting commands with their keys; other commands
+// black text, dark paper and the assisting commands with their keys; other commands
 // (the listing's "Compare with…") add theirs at the end.
 #pragma once
 
@@ -23,6 +23,9 @@ struct EditorMenuCommands {
     std::function<void()> name;
     std::function<void()> notes;
     std::function<void()> changes;
+    // The two colour choices, remembered by the window.
+    std::function<void(bool plain)> setPlainText;
+    std::function<void(bool dark)> setDarkPaper;
     std::function<void(QMenu* menu)> extend;
 };
 

@@ -11,31 +11,15 @@ namespace tessaly {
 
 namespace {
 
-const QColor kPaper(255, 255, 160);
 // More lines than a screen holds: a request this long came from a jump, and
 // only the lines in view are styled.
 constexpr long kMostLinesAtOnce = 300;
 
 }  // namespace
 
-QColor ListingStyleColor(LineStyle style) {
-    // Dark, saturated colours: every one stays readable on the yellow paper.
-    switch (style) {
-        case LineStyle::Default: return Qt::black;
-        case LineStyle::Offset: return QColor(110, 110, 110);
-        case LineStyle::LabelDefinition: return QColor(160, 0, 120);
-        case LineStyle::Mnemonic: return QColor(0, 0, 170);
-        case LineStyle::Register: return QColor(0, 110, 0);
-        case LineStyle::Immediate: return QColor(170, 60, 0);
-        case LineStyle::BranchReference: return QColor(150, 0, 150);
-        case LineStyle::WordColumn: return QColor(90, 90, 90);
-        case LineStyle::DataMarker: return QColor(0, 100, 130);
-        case LineStyle::DataBytes: return QColor(70, 70, 70);
-        case LineStyle::Address: return QColor(140, 80, 0);
-        case LineStyle::FieldName: return QColor(0, 80, 160);
-        case LineStyle::Ignored: return QColor(120, 120, 120);
-    }
-    return Qt::black;
+QColor ListingStyleColor(LineStyle style, PaperKind paper) {
+    const Rgb c = ColoursOf(paper).styles[static_cast<std::size_t>(style)];
+    return QColor(c.r, c.g, c.b);
 }
 
 ListingLexer::ListingLexer(QObject* parent) : QsciLexerCustom(parent) {}
@@ -46,11 +30,17 @@ QString ListingLexer::description(int style) const {
 }
 
 QColor ListingLexer::defaultColor(int style) const {
-    if (plain_ || style < 0 || style >= kLineStyleCount) return Qt::black;
-    return ListingStyleColor(static_cast<LineStyle>(style));
+    if (plain_ || style < 0 || style >= kLineStyleCount) {
+        const Rgb c = ColoursOf(paper_).text;
+        return QColor(c.r, c.g, c.b);
+    }
+    return ListingStyleColor(static_cast<LineStyle>(style), paper_);
 }
 
-QColor ListingLexer::defaultPaper(int) const { return kPaper; }
+QColor ListingLexer::defaultPaper(int) const {
+    const Rgb c = ColoursOf(paper_).paper;
+    return QColor(c.r, c.g, c.b);
+}
 
 QFont ListingLexer::defaultFont(int) const { return font_; }
 
@@ -63,6 +53,13 @@ void ListingLexer::SetWindowFont(const QFont& font) {
 void ListingLexer::SetPlainBlack(bool plain) {
     plain_ = plain;
     for (int style = 0; style < kLineStyleCount; ++style) setColor(defaultColor(style), style);
+}
+
+void ListingLexer::SetPaper(PaperKind paper) {
+    paper_ = paper;
+    setPaper(defaultPaper(0), -1);
+    setDefaultPaper(defaultPaper(0));
+    SetPlainBlack(plain_);
 }
 
 void ListingLexer::styleText(int start, int end) {

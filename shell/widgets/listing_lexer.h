@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/line_style.h"
+#include "editor/paper_colours.h"
 
 namespace tessaly {
 
@@ -25,18 +26,22 @@ public:
     QFont defaultFont(int style) const override;
     void styleText(int start, int end) override;
 
-    // Every style black on the paper, as the listing looked before colours.
+    // Every style in the paper's plain text colour (black on the yellow
+    // paper), as the listing looked before colours.
     void SetPlainBlack(bool plain);
     bool PlainBlack() const { return plain_; }
+    void SetPaper(PaperKind paper);
+    PaperKind Paper() const { return paper_; }
     void SetWindowFont(const QFont& font);
 
 private:
     bool plain_ = false;
+    PaperKind paper_ = PaperKind::Yellow;
     QFont font_;
     std::vector<StyledSpan> spans_;
 };
 
-// The colour of a style on the yellow paper.
-QColor ListingStyleColor(LineStyle style);
+// The colour of a style on a paper.
+QColor ListingStyleColor(LineStyle style, PaperKind paper = PaperKind::Yellow);
 
 }  // namespace tessaly

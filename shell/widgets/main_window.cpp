@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QMenu>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
@@ -27,6 +28,7 @@
 #include "rkp/game_map.h"
 #include "shell/command_list.h"
 #include "shell/file_commands.h"
+#include "shell/recent_files.h"
 #include "shell/search.h"
 #include "shell/widgets/changes_panel.h"
 #include "shell/widgets/code_page_text.h"
@@ -149,6 +151,7 @@ MainWindow::MainWindow(Platform platform, QWidget* parent)
     CreateShortcuts();
     LayoutControls();
     messageList_->Clear();
+    LoadSettings();
     setAcceptDrops(true);
     connect(editor_, &SourceEditor::changedStateChanged, this, &MainWindow::ShowChangedState);
     qApp->installEventFilter(this);
@@ -162,7 +165,7 @@ MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
 void MainWindow::CreateEditorParts() {
     lexer_ = new ListingLexer(this);
     lexer_->SetWindowFont(font());
-    lexer_->setPaper(QColor(255, 255, 160), -1);
+    lexer_->SetPaper(PaperKind::Yellow);
     editor_->setLexer(lexer_);
     lexer_->SetPlainBlack(false);
 
@@ -197,6 +200,8 @@ void MainWindow::CreateEditorParts() {
     commands.name = [this] { notes_->EditName(); };
     commands.notes = [this] { panels_->ToggleNotes(); };
     commands.changes = [this] { changes_->Toggle(); };
+    commands.setPlainText = [this](bool plain) { SetPlainText(plain); };
+    commands.setDarkPaper = [this](bool dark) { SetPaper(dark ? PaperKind::Dark : PaperKind::Yellow); };
     commands.extend = [this](QMenu* menu) { listingCommands_->AddEditorActions(menu); };
     InstallEditorContextMenu(editor_, lexer_, std::move(commands));
 }
@@ -327,6 +332,12 @@ void MainWindow::CreateShortcuts() {
     controls_[kSearchButtonId]->setToolTip(QStringLiteral("Search Keywords (") + findText +
                                            QStringLiteral(" goes to the search field)"));
     controls_[kCommandListButtonId]->setToolTip(QStringLiteral("Every legal instruction text"));
+    // The files opened last: a menu on the Load button, by a right-click or Ctrl+Shift+O.
+    QWidget* load = controls_[kLoadButtonId];
+    load->setToolTip(QStringLiteral("Load RKP/Src (Ctrl+O; recent files: Ctrl+Shift+O or a right-click)"));
+    load->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(load, &QWidget::customContextMenuRequested, this,
+            [this, load](const QPoint& at) { ShowRecentFiles(load->mapToGlobal(at)); });
     CreateEditorShortcuts();
 }
 
@@ -351,6 +362,11 @@ void MainWindow::CreateEditorShortcuts() {
         {QKeySequence(Qt::CTRL | Qt::Key_N), [this] { notes_->EditName(); }},
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), [this] { panels_->ToggleNotes(); }},
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), [this] { changes_->Toggle(); }},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
+         [this] {
+             QWidget* load = Control(kLoadButtonId);
+             ShowRecentFiles(load->mapToGlobal(QPoint(0, load->height())));
+         }},
         {QKeySequence(Qt::Key_F8), [this] { checks_->NextError(true); }},
         {QKeySequence(Qt::SHIFT | Qt::Key_F8), [this] { checks_->NextError(false); }},
     };
@@ -543,6 +559,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     closing_ = true;
+    settings_.size = size();
+    SaveSettings();
     if (!shell_.QuitRequested) HandleCommand(shell_, kCancelId, kNotifyClicked);
     event->accept();
 }
@@ -604,6 +622,8 @@ void MainWindow::OpenFile(const QString& path) {
     // Only an open that brought a text in replaces what the window keeps of the last one.
     opened_ = {FilePath(chosenFileName_), opened.status == OpenStatus::Game ? DocumentKind::Game : DocumentKind::Text,
                std::move(opened.game)};
+    RememberRecentFile(settings_.recentFiles, std::filesystem::absolute(opened_.path).lexically_normal().string());
+    SaveSettings();
     const QString notesReport = notes_->OpenBeside(opened_.path.string(), opened_.game);
     // After the notes: a listing's base game is named in them.
     if (opened_.kind == DocumentKind::Game) changes_->OpenedGame(opened_.game, opened_.path.string());
@@ -696,6 +716,72 @@ void MainWindow::JumpToListedLine() {
     const FieldSnapshot field = editor_->Snapshot();
     editing_.LastCaretPos = field.selectionEnd;
     ShowLabels(field.startLine + 1, field.selectionEnd - field.caretLineStart + 1);
+}
+
+// ---- Settings ---------------------------------------------------------------
+
+void MainWindow::LoadSettings() {
+    const SettingsReading reading = ReadWindowSettings(platform_.settingsFile);
+    settings_ = reading.settings;
+    settingsWritable_ = !reading.unreadable;
+    if (!reading.note.isEmpty()) messageList_->Add(Utf8ToCodePage(reading.note.toStdString()));
+    lexer_->SetPlainBlack(settings_.plainBlack);
+    SetPaper(settings_.paper);
+    if (settings_.size.isValid()) {
+        QSize wanted = settings_.size.expandedTo(minimumSize());
+        if (!platform_.availableArea.isEmpty())
+            wanted = wanted.boundedTo(QSize(platform_.availableArea.width() - kFrameAllowanceWidth,
+                                            platform_.availableArea.height() - kFrameAllowanceHeight));
+        resize(wanted);
+    }
+}
+
+void MainWindow::SaveSettings() {
+    if (!settingsWritable_) return;
+    WriteWindowSettings(platform_.settingsFile, settings_);
+}
+
+void MainWindow::SetPlainText(bool plain) {
+    lexer_->SetPlainBlack(plain);
+    settings_.plainBlack = plain;
+    SaveSettings();
+}
+
+void MainWindow::SetPaper(PaperKind paper) {
+    lexer_->SetPaper(paper);
+    editor_->ApplyPaper(ColoursOf(paper));
+    if (settings_.paper == paper) return;
+    settings_.paper = paper;
+    SaveSettings();
+}
+
+void MainWindow::ShowRecentFiles(const QPoint& global) {
+    auto* menu = new QMenu(this);
+    menu->setTitle(QStringLiteral("Recent files"));
+    if (settings_.recentFiles.empty()) menu->addAction(QStringLiteral("No recent files"))->setEnabled(false);
+    for (std::size_t i = 0; i < settings_.recentFiles.size(); ++i) {
+        const std::string path = settings_.recentFiles[i];
+        menu->addAction(QString::fromStdString(RecentFileMenuText(i, path)), this,
+                        [this, path] { OpenRecentFile(path); });
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(global);
+    if (!menu->actions().isEmpty()) menu->setActiveAction(menu->actions().first());
+}
+
+void MainWindow::OpenRecentFile(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        ForgetRecentFile(settings_.recentFiles, path);
+        SaveSettings();
+        platform_.showMessageBox(
+            QStringLiteral("%1 is gone; it is taken off the recent files.").arg(QString::fromStdString(path)),
+            Latin1(kMissingFileTitle));
+        return;
+    }
+    if (!MayDiscardChanges()) return;
+    OpenFile(QString::fromStdString(path));
+    CommonEnding();
 }
 
 // A file dropped anywhere on the window opens as if chosen in the open

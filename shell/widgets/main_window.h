@@ -15,6 +15,7 @@
 #include "shell/editor_rules.h"
 #include "shell/file_commands.h"
 #include "shell/widgets/platform.h"
+#include "shell/widgets/window_settings.h"
 #include "shell/window_layout.h"
 
 class QLabel;
@@ -95,6 +96,7 @@ public:
     const QString& LoadDirectory() const { return loadDirectory_; }
     // What the editor's text was opened from; kind None after the command list.
     const OpenedDocument& Opened() const { return opened_; }
+    const WindowSettings& Settings() const { return settings_; }
     const QString& SaveDirectory() const { return saveDirectory_; }
 
 protected:
@@ -124,6 +126,13 @@ private:
     void CommonEnding();
 
     void OpenCommand();
+    // What is remembered between runs: read once at the start, written when it changes.
+    void LoadSettings();
+    void SaveSettings();
+    void SetPlainText(bool plain);
+    void SetPaper(PaperKind paper);
+    void ShowRecentFiles(const QPoint& global);
+    void OpenRecentFile(const std::string& path);
     void SaveSource();
     void CompileSource();
     void SearchKeywords();
@@ -171,6 +180,8 @@ private:
     std::map<int, PreviewPicture*> previews_;
     ListingCommands* listingCommands_ = nullptr;
     Picture iconCanvas_;
+    WindowSettings settings_;
+    bool settingsWritable_ = true;
     bool iconSeen_ = false;
 };
 

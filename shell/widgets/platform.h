@@ -34,6 +34,9 @@ struct Platform {
     // One line of text, modal to the whole program; nullopt when cancelled
     // (or when no one is there to answer).
     std::function<std::optional<QString>(const QString& title, const QString& label, const QString& text)> askText;
+    // Where the window keeps what it remembers between runs (recent files,
+    // choices, size); empty: nothing is read or written.
+    QString settingsFile;
     int screenWidth = 0;
     // The screen's area less task bars; empty when unknown, and then the
     // window is not fitted to it.

@@ -128,6 +128,10 @@ QAccessibleInterface* SourceEditorAccessibleFactory(const QString& className, QO
 
 }  // namespace
 
+namespace {
+QColor Colour(Rgb c) { return QColor(c.r, c.g, c.b); }
+}  // namespace
+
 SourceEditor::SourceEditor(QWidget* parent) : QsciScintilla(parent) {
     setUtf8(true);
     setEolMode(EolWindows);
@@ -137,9 +141,7 @@ SourceEditor::SourceEditor(QWidget* parent) : QsciScintilla(parent) {
     setIndentationsUseTabs(false);
     setFrameStyle(QFrame::NoFrame);
     for (int margin = 0; margin < 5; ++margin) setMarginWidth(margin, 0);
-    setColor(Qt::black);
-    setPaper(QColor(255, 255, 160));
-    setCaretForegroundColor(Qt::black);
+    ApplyPaper(*colours_);
     setCaretLineVisible(false);
     setBraceMatching(NoBraceMatch);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -270,13 +272,13 @@ void SourceEditor::AddUndoStep(int token) {
 
 void SourceEditor::SetUpMarks() {
     // A fault of the line and a compile error in red, a label nobody defines in orange.
-    setIndicatorForegroundColor(QColor(220, 0, 0), kLiveErrorIndicator);
-    setIndicatorForegroundColor(QColor(230, 110, 0), kUndefinedIndicator);
-    setIndicatorForegroundColor(QColor(220, 0, 0), kCompileErrorIndicator);
+    setIndicatorForegroundColor(Colour(colours_->liveError), kLiveErrorIndicator);
+    setIndicatorForegroundColor(Colour(colours_->undefinedLabel), kUndefinedIndicator);
+    setIndicatorForegroundColor(Colour(colours_->compileError), kCompileErrorIndicator);
     for (const int indicator : {kLiveErrorIndicator, kUndefinedIndicator, kCompileErrorIndicator})
         SendScintilla(SCI_INDICSETSTYLE, static_cast<unsigned long>(indicator), static_cast<long>(INDIC_SQUIGGLE));
     markerDefine(QsciScintilla::Circle, kErrorMarker);
-    setMarkerBackgroundColor(QColor(220, 0, 0), kErrorMarker);
+    setMarkerBackgroundColor(Colour(colours_->compileError), kErrorMarker);
     setMarkerForegroundColor(QColor(120, 0, 0), kErrorMarker);
     setMarginType(kMarkerMargin, QsciScintilla::SymbolMargin);
     setMarginMarkerMask(kMarkerMargin, 1 << kErrorMarker);
@@ -291,8 +293,8 @@ void SourceEditor::SetUpMarks() {
 
 void SourceEditor::ColourNoteStyles() {
     for (const int style : {kMarginNoteStyle, kLineNoteStyle}) {
-        SendScintilla(SCI_STYLESETFORE, static_cast<unsigned long>(style), QColor(0, 90, 30));
-        SendScintilla(SCI_STYLESETBACK, static_cast<unsigned long>(style), QColor(236, 236, 228));
+        SendScintilla(SCI_STYLESETFORE, static_cast<unsigned long>(style), Colour(colours_->noteText));
+        SendScintilla(SCI_STYLESETBACK, static_cast<unsigned long>(style), Colour(colours_->notePaper));
         SendScintilla(SCI_STYLESETITALIC, static_cast<unsigned long>(style),
                       static_cast<long>(style == kLineNoteStyle));
     }
@@ -320,9 +322,26 @@ void SourceEditor::ApplyFont(const QFont& font) {
     setFont(font);
     SendScintilla(SCI_STYLESETFONT, STYLE_DEFAULT, font.family().toLatin1().constData());
     SendScintilla(SCI_STYLESETSIZE, STYLE_DEFAULT, font.pointSize());
-    SendScintilla(SCI_STYLESETFORE, STYLE_DEFAULT, QColor(Qt::black));
-    SendScintilla(SCI_STYLESETBACK, STYLE_DEFAULT, QColor(255, 255, 160));
+    SendScintilla(SCI_STYLESETFORE, STYLE_DEFAULT, Colour(colours_->text));
+    SendScintilla(SCI_STYLESETBACK, STYLE_DEFAULT, Colour(colours_->paper));
     SendScintilla(SCI_STYLECLEARALL);
+    ColourNoteStyles();
+}
+
+void SourceEditor::ApplyPaper(const PaperColours& colours) {
+    colours_ = &colours;
+    setColor(Colour(colours.text));
+    setPaper(Colour(colours.paper));
+    setCaretForegroundColor(Colour(colours.caret));
+    setSelectionBackgroundColor(Colour(colours.selection));
+    setMarginsBackgroundColor(Colour(colours.notePaper));
+    setMarginsForegroundColor(Colour(colours.noteText));
+    SendScintilla(SCI_STYLESETFORE, STYLE_DEFAULT, Colour(colours.text));
+    SendScintilla(SCI_STYLESETBACK, STYLE_DEFAULT, Colour(colours.paper));
+    setIndicatorForegroundColor(Colour(colours.liveError), kLiveErrorIndicator);
+    setIndicatorForegroundColor(Colour(colours.undefinedLabel), kUndefinedIndicator);
+    setIndicatorForegroundColor(Colour(colours.compileError), kCompileErrorIndicator);
+    setMarkerBackgroundColor(Colour(colours.compileError), kErrorMarker);
     ColourNoteStyles();
 }
 

@@ -30,6 +30,7 @@
 
 #include "editor/edit_batch.h"
 #include "editor/line_marks.h"
+#include "editor/paper_colours.h"
 #include "shell/editor_rules.h"
 
 namespace tessaly {
@@ -46,6 +47,10 @@ public:
     explicit SourceEditor(QWidget* parent = nullptr);
 
     void ApplyFont(const QFont& font);
+    // The paper, caret, selection, notes and marks of a colour table; the
+    // listing's own colours are the lexer's.
+    void ApplyPaper(const PaperColours& colours);
+    const PaperColours& Colours() const { return *colours_; }
 
     // The editor's whole text, one byte per character: straight from the
     // editor's buffer while it is ASCII; valid until the text changes.
@@ -176,6 +181,7 @@ private:
     long ByteInLine(std::size_t line, std::size_t column) const;
 
     EditingMode caretShape_ = EditingMode::Overwrite;
+    const PaperColours* colours_ = &ColoursOf(PaperKind::Yellow);
     mutable bool asciiOnly_ = true;  // fromMimeData, const in the component, learns of pasted text
     mutable bool characterIndexKept_ = false;
     std::string singleByteCopy_;

@@ -35,7 +35,8 @@ struct MessageBoxShown {
 
 struct WindowOptions {
     int screenWidth = 1024;
-    QRect availableArea;  // empty: the window is not fitted to a screen
+    QRect availableArea;   // empty: the window is not fitted to a screen
+    QString settingsFile;  // empty: nothing is remembered between windows
 };
 
 struct WindowHarness {
@@ -59,6 +60,7 @@ struct WindowHarness {
         Platform platform;
         platform.screenWidth = options.screenWidth;
         platform.availableArea = options.availableArea;
+        platform.settingsFile = options.settingsFile;
         platform.askYesNo = [this](const QString& text, const QString& title) {
             questions.append({text, title});
             return questionAnswers.isEmpty() ? false : questionAnswers.takeFirst();
