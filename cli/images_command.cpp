@@ -169,7 +169,7 @@ bool PrepareImport(const ImportJob& job, const std::string& gamePath, ByteView g
         }
         ready.offset = view.offset;
         ready.bytes = std::move(import.viewBytes);
-        ready.report = DescribeViewImport(import, job.path);
+        ready.report = DescribeViewImport(import, job.path + " (view " + job.view->name + ")");
     } else {
         PictureImport import;
         if (!ImportPicture(game, job.slot, png->view(), import, error)) {
