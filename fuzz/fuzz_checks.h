@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -747,7 +748,7 @@ inline std::string CheckNotesPlacement(const NotesFile& notes, ByteView game, co
 }
 
 // Any text read as notes: what is written and read back holds the same base,
-// the same notes, the same kept lines (none damaged that was not), and writes
+// the same notes and views, the same kept lines (none damaged that was not), and writes
 // the same text again. Placed in a small game, once with another base and
 // once with the game's own, where every note stands at its recorded place.
 inline std::string CheckNotes(std::string_view text) {
@@ -773,6 +774,14 @@ inline std::string CheckNotes(std::string_view text) {
     if (second.base != first.base) return "the base read back differs";
     if (sorted(second.notes) != sorted(first.notes)) return "the notes read back differ";
     if (keptLines(second) != keptLines(first)) return "the kept lines read back differ";
+    const auto viewsByPlace = [](std::vector<NamedView> views) {
+        std::stable_sort(views.begin(), views.end(), [](const NamedView& a, const NamedView& b) {
+            return std::tie(a.region, a.regionNumber, a.regionOffset, a.name) <
+                   std::tie(b.region, b.regionNumber, b.regionOffset, b.name);
+        });
+        return views;
+    };
+    if (viewsByPlace(second.views) != viewsByPlace(first.views)) return "the views read back differ";
     const auto before = wholes(first);
     for (const std::string& reason : wholes(second))
         if (!before.contains(reason)) return "reading back finds a new fault: " + reason;
