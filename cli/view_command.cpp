@@ -49,6 +49,10 @@ bool ViewOfOptions(const ViewOptions& o, ByteView game, PixelView& view, std::st
 }
 
 int ExportView(const ViewOptions& o, ByteView game, const PixelView& view, const cli::Streams& io) {
+    if (o.output == cli::kStandardOutput && io.outIsTerminal) {
+        cli::Complain(io.err, o.output, "a PNG file is not written to a terminal");
+        return 1;
+    }
     std::uint64_t missing = 0;
     Bytes png;
     std::string error;
@@ -140,6 +144,10 @@ int RunViewCommand(const ViewOptions& o, const cli::Streams& io) {
     if (!ReadOffsetArgument(o.offset)) {
         io.err << "rkptool: view: --offset " << o.offset
                << " is neither a decimal number nor 0x and hex digits (try 'rkptool view --help')\n";
+        return 2;
+    }
+    if (!o.import.empty() && o.output == cli::kStandardOutput) {
+        io.err << "rkptool: view: an import writes the game to a file (-o NEW), not to standard output\n";
         return 2;
     }
     if (o.import.empty() && o.output.empty()) {
