@@ -313,7 +313,9 @@ echo
 echo "View"
 # The first screen image of the sample game (DATA-SEG 1, pointer at 64h) as a
 # 320 x 240 rgb565be view, the whole process against rkptool info of the same
-# game, measured one after the other in this run.
+# game, measured one after the other in this run. The PNG goes to standard
+# output and on to /dev/null, as the listing of disasm does: a file would add
+# the disk's flush, which measures the disk.
 if [[ -f $demo ]]; then
   screen1=$(od -An -tu4 -j100 -N4 "$demo" | tr -d ' ')
   view_info_s=''
@@ -322,7 +324,7 @@ if [[ -f $demo ]]; then
     view_info_s=$median_s
   fi
   if measure "rkptool view" /dev/null "$rkptool" view "$demo" --offset "$screen1" --width 320 --height 240 \
-    --format rgb565be -o "$work/view.png"; then
+    --format rgb565be -o -; then
     report "rkptool view DEMO 320 x 240 rgb565be"
     if [[ -n $view_info_s ]]; then
       view_ratio=$(ratio "$median_s" "$view_info_s")

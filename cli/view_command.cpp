@@ -56,7 +56,7 @@ int ExportView(const ViewOptions& o, ByteView game, const PixelView& view, const
     std::uint64_t missing = 0;
     Bytes png;
     std::string error;
-    if (!EncodePng(ViewRgba(game, view, missing), png, error)) {
+    if (!EncodePng(ViewRgba(game, view, missing), png, error, PngEffort::Fast)) {
         cli::Complain(io.err, o.output, error);
         return 1;
     }

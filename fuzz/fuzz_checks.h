@@ -565,7 +565,8 @@ inline std::string CheckPngImport(ByteView png) {
 }
 
 // A view's pixels decoded, then encoded over the same bytes: nothing changes
-// and nothing is reported rounded. Through PNG as well when png is set.
+// and nothing is reported rounded; the picture the previews draw has the same
+// colours. With throughPng, also through a PNG file written either way.
 inline std::string CheckViewComesBack(ByteView game, const PixelView& view, bool throughPng) {
     std::uint64_t missing = 0;
     const RgbaImage image = ViewRgba(game, view, missing);
@@ -588,12 +589,14 @@ inline std::string CheckViewComesBack(ByteView game, const PixelView& view, bool
                             std::string(ViewFormatName(view.format)).c_str(), i);
     }
     if (!throughPng) return {};
-    Bytes png;
-    if (!EncodePng(image, png, error)) return "the export failed: " + error;
-    ViewImport back;
-    if (!ImportView(game, view, png, back, error)) return "the export does not import: " + error;
-    if (!std::equal(back.viewBytes.begin(), back.viewBytes.end(), first) || back.report.changed != 0)
-        return "export then import changed the view";
+    for (const PngEffort effort : {PngEffort::Small, PngEffort::Fast}) {
+        Bytes png;
+        if (!EncodePng(image, png, error, effort)) return "the export failed: " + error;
+        ViewImport back;
+        if (!ImportView(game, view, png, back, error)) return "the export does not import: " + error;
+        if (!std::equal(back.viewBytes.begin(), back.viewBytes.end(), first) || back.report.changed != 0)
+            return "export then import changed the view";
+    }
     return {};
 }
 

@@ -37,34 +37,55 @@ unsigned NearestLevel(unsigned grey, int bits) {
     return (2 * grey * max + 255) / 510;
 }
 
-// Calls pixel(i, value, present) for every pixel of the view in row order:
-// value is the pixel word of an RGB format (in the format's byte order) or
-// the grey format's level; present is false where the pixel's bytes lie past
-// the end of the file (value is then 0).
-template <typename PixelFn>
-void ForEachPixel(ByteView game, const PixelView& view, PixelFn&& pixel) {
-    const int bits = ViewFormatBits(view.format);
+// The value of pixel x of a row whose bytes start at row: the pixel word of an
+// RGB format (in the format's byte order) or the grey format's level.
+template <ViewFormat kFormat>
+unsigned PixelValue(const std::uint8_t* row, std::uint64_t x) {
+    if constexpr (kFormat == ViewFormat::Rgb565Be) return static_cast<unsigned>(row[2 * x] << 8 | row[2 * x + 1]);
+    if constexpr (kFormat == ViewFormat::Rgb565Le) return static_cast<unsigned>(row[2 * x + 1] << 8 | row[2 * x]);
+    constexpr int kBits = kFormat == ViewFormat::Gray8   ? 8
+                          : kFormat == ViewFormat::Gray4 ? 4
+                          : kFormat == ViewFormat::Gray2 ? 2
+                                                         : 1;
+    const std::uint64_t bit = x * kBits;
+    return (row[bit / 8] >> (8 - kBits - static_cast<int>(bit % 8))) & ((1u << kBits) - 1);
+}
+
+// Calls pixel(i, value, present) for every pixel of the view in row order,
+// value as PixelValue gives it; present is false where the pixel's bytes lie
+// past the end of the file (value is then 0). A row inside the file, as
+// nearly every row is, is read without a check per pixel.
+template <ViewFormat kFormat, typename PixelFn>
+void ForEachPixelOf(ByteView game, const PixelView& view, PixelFn& pixel) {
+    constexpr std::uint64_t kBytes = kFormat == ViewFormat::Rgb565Be || kFormat == ViewFormat::Rgb565Le ? 2 : 1;
     const std::uint64_t rowBytes = view.RowBytes();
     const std::uint64_t size = game.size();
-    const unsigned mask = (1u << bits) - 1;
+    const auto width = static_cast<std::uint64_t>(view.width);
     std::size_t i = 0;
     for (int y = 0; y < view.height; ++y) {
         const std::uint64_t row = view.offset + static_cast<std::uint64_t>(y) * rowBytes;
-        for (int x = 0; x < view.width; ++x, ++i) {
-            const std::uint64_t bit = static_cast<std::uint64_t>(x) * static_cast<std::uint64_t>(bits);
-            const std::uint64_t at = row + bit / 8;
-            const std::uint64_t bytes = bits == 16 ? 2 : 1;
-            if (at < row || at >= size || size - at < bytes) {
-                pixel(i, 0u, false);
-            } else if (view.format == ViewFormat::Rgb565Be) {
-                pixel(i, static_cast<unsigned>(game[at] << 8 | game[at + 1]), true);
-            } else if (view.format == ViewFormat::Rgb565Le) {
-                pixel(i, static_cast<unsigned>(game[at + 1] << 8 | game[at]), true);
-            } else {
-                const unsigned shift = static_cast<unsigned>(8 - bits - static_cast<int>(bit % 8));
-                pixel(i, (game[at] >> shift) & mask, true);
-            }
+        if (row < size && size - row >= rowBytes) {
+            const std::uint8_t* bytes = game.data() + row;
+            for (std::uint64_t x = 0; x < width; ++x, ++i) pixel(i, PixelValue<kFormat>(bytes, x), true);
+            continue;
         }
+        for (std::uint64_t x = 0; x < width; ++x, ++i) {
+            const std::uint64_t at = row + x * static_cast<std::uint64_t>(ViewFormatBits(kFormat)) / 8;
+            if (row >= size || at >= size || size - at < kBytes) pixel(i, 0u, false);
+            else pixel(i, PixelValue<kFormat>(game.data() + row, x), true);
+        }
+    }
+}
+
+template <typename PixelFn>
+void ForEachPixel(ByteView game, const PixelView& view, PixelFn&& pixel) {
+    switch (view.format) {
+        case ViewFormat::Rgb565Be: return ForEachPixelOf<ViewFormat::Rgb565Be>(game, view, pixel);
+        case ViewFormat::Rgb565Le: return ForEachPixelOf<ViewFormat::Rgb565Le>(game, view, pixel);
+        case ViewFormat::Gray8: return ForEachPixelOf<ViewFormat::Gray8>(game, view, pixel);
+        case ViewFormat::Gray4: return ForEachPixelOf<ViewFormat::Gray4>(game, view, pixel);
+        case ViewFormat::Gray2: return ForEachPixelOf<ViewFormat::Gray2>(game, view, pixel);
+        case ViewFormat::Gray1: return ForEachPixelOf<ViewFormat::Gray1>(game, view, pixel);
     }
 }
 
@@ -185,8 +206,12 @@ RgbaImage ViewRgba(ByteView game, const PixelView& view, std::uint64_t& missing)
         } else if (grey) {
             const std::uint8_t level = GreyLevel(value, bits);
             pixel = {level, level, level, 255};
+        } else if (value == kTransparentPixel) {
+            pixel = PixelWordRgba(kTransparentPixel);
         } else {
-            pixel = PixelWordRgba(static_cast<std::uint16_t>(value));
+            // PixelWordRgba's rule, here in line: it runs once a pixel.
+            pixel = {static_cast<std::uint8_t>((value >> 11) * 8), static_cast<std::uint8_t>(((value >> 5) & 0x3F) * 4),
+                     static_cast<std::uint8_t>((value & 0x1F) * 8), 255};
         }
         std::uint8_t* p = out + 4 * i;
         p[0] = pixel.r;

@@ -61,7 +61,11 @@ TEST_F(ViewCommand, TheIconsBytesAsAViewAreTheIconsPicture) {
     const ToolRun r = Tool(With(ViewArgs(demo, kDemoIcon, 60, 60, "rgb565be"), {"-o", P("icon view.png")}));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out + r.err, "");
-    test::ExpectSameBytes(ReadFileBytes(P("pictures/icon.png")), ReadFileBytes(P("icon view.png")));
+    const PngDecode icon = DecodedFile(P("pictures/icon.png"), 60, 60);
+    const PngDecode view = DecodedFile(P("icon view.png"), 60, 60);
+    ASSERT_EQ(icon.status, PngStatus::Ok);
+    ASSERT_EQ(view.status, PngStatus::Ok);
+    test::ExpectSameBytes(icon.image.rgba, view.image.rgba);
 }
 
 TEST_F(ViewCommand, OffsetsReadInDecimalAndHexAndTheHeightFitsTheRegion) {
@@ -327,7 +331,8 @@ TEST_F(ViewCommand, NamedViewsAreExportedAndImportedBesideTheIconAndScreens) {
         EXPECT_TRUE(fs::exists(dir / "pictures" / (std::string(name) + ".png"))) << name;
     r = Tool(With(ViewArgs(demo, kDemoSegment5 + 4, 12, 11, "gray1"), {"-o", P("font.png")}));
     ASSERT_EQ(r.status, 0) << r.err;
-    test::ExpectSameBytes(ReadFileBytes(P("font.png")), ReadFileBytes(P("pictures/Font.png")));
+    test::ExpectSameBytes(DecodedFile(P("font.png"), 12, 11).image.rgba,
+                          DecodedFile(P("pictures/Font.png"), 12, 11).image.rgba);
 
     // Taken back with the icon and screens: the same game.
     r = Tool({"images", P("game.rkp"), "--views", "--import", P("pictures"), "-o", P("back.rkp")});
