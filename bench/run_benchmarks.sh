@@ -11,6 +11,7 @@
 #   rkptool patch apply GAME P.bps|.ips -o OUT     (limit 0.1 s)
 #   rkptool images DEMO --import DIR -o OUT   (five 320 x 240 screens and the icon; target 30 ms)
 #   rkptool notes show GAME   (10,000 names and 10,000 comments beside it; limit 0.3 s)
+#   rkptool view DEMO ... -o OUT.png  (320 x 240 rgb565be)  vs  rkptool info DEMO (target: at most 2 times)
 #
 # where CHANGED is GAME with a few thousand scattered changes (make_changed_game)
 # and EDITED is GAME's listing with 1,000 scattered edits, inserted and removed
@@ -305,6 +306,33 @@ else
     echo "  import time / 30 ms target: $(ratio "$median_s" 0.030)  ($verdict)"
     [[ $verdict == OVER ]] && failures=$((failures + 1))
     [[ -n $info_s ]] && echo "  import time / start-up time: $(ratio "$median_s" "$info_s")"
+  fi
+fi
+
+echo
+echo "View"
+# The first screen image of the sample game (DATA-SEG 1, pointer at 64h) as a
+# 320 x 240 rgb565be view, the whole process against rkptool info of the same
+# game, measured one after the other in this run. The PNG goes to standard
+# output and on to /dev/null, as the listing of disasm does: a file would add
+# the disk's flush, which measures the disk.
+if [[ -f $demo ]]; then
+  screen1=$(od -An -tu4 -j100 -N4 "$demo" | tr -d ' ')
+  view_info_s=''
+  if measure "rkptool info" /dev/null "$rkptool" info "$demo"; then
+    report "rkptool info DEMO"
+    view_info_s=$median_s
+  fi
+  if measure "rkptool view" /dev/null "$rkptool" view "$demo" --offset "$screen1" --width 320 --height 240 \
+    --format rgb565be -o -; then
+    report "rkptool view DEMO 320 x 240 rgb565be"
+    if [[ -n $view_info_s ]]; then
+      view_ratio=$(ratio "$median_s" "$view_info_s")
+      verdict=met
+      awk -v r="$view_ratio" 'BEGIN { exit !(r > 2) }' && verdict=MISSED
+      echo "  time ratio view / info: $view_ratio  (target: at most 2: $verdict)"
+      [[ $verdict == MISSED ]] && failures=$((failures + 1))
+    fi
   fi
 fi
 

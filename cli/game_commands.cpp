@@ -288,12 +288,12 @@ int RunAsm(const std::string& source, const std::string& output, const Streams& 
     return written ? 0 : 1;
 }
 
-int RunImages(const std::vector<std::string>& games, const std::string& dir, const Streams& io) {
+int RunImages(const std::vector<std::string>& games, const std::string& dir, bool views, const Streams& io) {
     if (dir == kStandardOutput) {
         Complain(io.err, dir, "images go into a folder, not to standard output");
         return 1;
     }
-    if (games.size() == 1) return RunImagesCommand(games[0], dir, io);
+    if (games.size() == 1) return RunImagesExport(games[0], dir, views, io);
     // One folder per game.
     std::vector<FileResult> results(games.size());
     const std::vector<std::string> names = OutputNamesIn(dir, games, "", results);
@@ -301,7 +301,7 @@ int RunImages(const std::vector<std::string>& games, const std::string& dir, con
         if (names[i].empty()) return results[i];
         std::ostringstream out, err;
         FileResult r;
-        r.status = RunImagesCommand(path, names[i], Streams{out, err});
+        r.status = RunImagesExport(path, names[i], views, Streams{out, err});
         r.out = out.str();
         r.err = err.str();
         return r;

@@ -15,6 +15,6 @@ int RunDisasm(const std::vector<std::string>& games, const std::string& output, 
 int RunInfo(const std::vector<std::string>& games, bool json, const Streams& io);
 int RunVerify(const std::vector<std::string>& games, bool json, const Streams& io);
 int RunAsm(const std::string& source, const std::string& output, const Streams& io);
-int RunImages(const std::vector<std::string>& games, const std::string& dir, const Streams& io);
+int RunImages(const std::vector<std::string>& games, const std::string& dir, bool views, const Streams& io);
 
 }  // namespace tessaly::cli

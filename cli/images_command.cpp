@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "io/file_io.h"
+#include "rkp/notes_file.h"
 #include "rkp/picture_import.h"
+#include "rkp/pixel_view.h"
 #include "rkp/png_codec.h"
 #include "rkp/preview.h"
 #include "rkp/rkp_format.h"
@@ -38,22 +41,50 @@ void NoteMissing(const std::string& gamePath, const std::string& what, std::uint
                       " missing pixels are written opaque black");
 }
 
-// One picture to take from a PNG file.
+// The named views of the notes beside gamePath, or nullopt after saying why
+// there are none to take: no notes file, one that cannot be read. Damaged view
+// lines are told (bad is set) and left out.
+std::optional<std::vector<NamedView>> NamedViewsBeside(const std::string& gamePath, bool& bad, const cli::Streams& io) {
+    const std::string notesPath = NotesPathFor(gamePath);
+    const NotesReading reading = ReadNotesFile(notesPath);
+    if (reading.missing) {
+        cli::Complain(io.err, gamePath, "no notes file " + notesPath + ": no named views");
+        return std::nullopt;
+    }
+    if (!reading.notes) {
+        cli::Complain(io.err, notesPath, reading.error);
+        bad = true;
+        return std::nullopt;
+    }
+    for (const KeptLine& kept : reading.notes->kept)
+        if (!kept.reason.empty() && kept.text.starts_with("view ")) {
+            cli::Complain(io.err, notesPath, KeptLineMessage(kept));
+            bad = true;
+        }
+    if (reading.notes->views.empty()) cli::Complain(io.err, notesPath, "names no views");
+    return reading.notes->views;
+}
+
+std::string NamedViewDescription(const NamedView& view) { return "the view " + view.name; }
+
+// One picture to take from a PNG file: the icon or a screen, or a named view.
 struct ImportJob {
     PictureSlot slot;
+    std::optional<NamedView> view;
     std::string path;
 };
 
-// The pictures named on the command line: DIR's files first, then the single
-// files, which take the place of DIR's file for the same picture.
+// The pictures named on the command line: DIR's files first (with --views,
+// NAME.png for each named view), then the single files, which take the
+// place of DIR's file for the same picture.
 bool CollectJobs(const ImagesOptions& options, std::vector<ImportJob>& jobs, const cli::Streams& io) {
     auto put = [&jobs](PictureSlot slot, const std::string& path) {
         for (ImportJob& job : jobs)
-            if (job.slot == slot) {
+            if (!job.view && job.slot == slot) {
                 job.path = path;
                 return;
             }
-        jobs.push_back({slot, path});
+        jobs.push_back({slot, std::nullopt, path});
     };
     if (!options.importDir.empty()) {
         std::error_code ec;
@@ -65,8 +96,19 @@ bool CollectJobs(const ImagesOptions& options, std::vector<ImportJob>& jobs, con
             const std::filesystem::path path = std::filesystem::path(options.importDir) / PictureFileName({screen});
             if (std::filesystem::exists(path, ec)) put({screen}, path.string());
         }
+        if (options.views) {
+            bool bad = false;
+            const std::optional<std::vector<NamedView>> views = NamedViewsBeside(options.game, bad, io);
+            if (bad) return false;
+            for (const NamedView& view : views.value_or(std::vector<NamedView>{})) {
+                const std::filesystem::path path = std::filesystem::path(options.importDir) / (view.name + ".png");
+                if (std::filesystem::exists(path, ec)) jobs.push_back({{}, view, path.string()});
+            }
+        }
         if (jobs.empty() && options.iconFile.empty() && options.screenFiles.empty()) {
-            cli::Complain(io.err, options.importDir, "holds none of icon.png, screen1.png to screen5.png");
+            cli::Complain(io.err, options.importDir,
+                          options.views ? "holds none of icon.png, screen1.png to screen5.png and the named views"
+                                        : "holds none of icon.png, screen1.png to screen5.png");
             return false;
         }
     }
@@ -88,48 +130,86 @@ bool CollectJobs(const ImagesOptions& options, std::vector<ImportJob>& jobs, con
     return true;
 }
 
+// An import ready to be written: its bytes, what they are and the report.
+struct ReadyImport {
+    std::uint64_t offset = 0;
+    Bytes bytes;
+    std::string description;  // "the icon", "the view Font"
+    std::string report;
+    std::string source;
+};
+
+// The job's import, or false after saying why on io.err.
+bool PrepareImport(const ImportJob& job, const std::string& gamePath, ByteView game, const GameMap& map,
+                   ReadyImport& ready, const cli::Streams& io) {
+    std::string error;
+    PicturePlace place;
+    PixelView view;
+    if (job.view) {
+        ready.description = NamedViewDescription(*job.view);
+        if (!PlaceNamedView(map, *job.view, view, error) || !(error = ViewProblem(game, view)).empty() ||
+            !(error = WritableRangeProblem(map, view.offset, view.ByteCount(), ready.description)).empty()) {
+            cli::Complain(io.err, gamePath, ready.description + ": " + error + ": " + job.path + " cannot be imported");
+            return false;
+        }
+    } else {
+        ready.description = PictureDescription(job.slot);
+        if (!LocatePicture(game, job.slot, place, error)) {
+            cli::Complain(io.err, gamePath, error + ": " + job.path + " cannot be imported");
+            return false;
+        }
+    }
+    const auto png = cli::ReadFileOrComplain(job.path, io);
+    if (!png) return false;
+    if (job.view) {
+        ViewImport import;
+        if (!ImportView(game, view, png->view(), import, error)) {
+            cli::Complain(io.err, job.path, error);
+            return false;
+        }
+        ready.offset = view.offset;
+        ready.bytes = std::move(import.viewBytes);
+        ready.report = DescribeViewImport(import, job.path + " (view " + job.view->name + ")");
+    } else {
+        PictureImport import;
+        if (!ImportPicture(game, job.slot, png->view(), import, error)) {
+            cli::Complain(io.err, job.path, error);
+            return false;
+        }
+        ready.offset = place.offset;
+        ready.bytes = std::move(import.pictureBytes);
+        ready.report = DescribeImport(import, job.path);
+    }
+    ready.source = job.path;
+    return true;
+}
+
 int ImportImages(const ImagesOptions& options, const cli::Streams& io) {
     std::vector<ImportJob> jobs;
     if (!CollectJobs(options, jobs, io)) return 1;
     const auto gameFile = cli::ReadGameOrComplain(options.game, io);
     if (!gameFile) return 1;
     const ByteView game = gameFile->view();
+    const GameMap map = MapGame(game);
 
     bool refused = false;
-    std::vector<PictureImport> imports;
-    std::vector<std::string> sources;
+    std::vector<ReadyImport> imports;
     for (const ImportJob& job : jobs) {
-        PicturePlace place;
-        std::string error;
-        if (!LocatePicture(game, job.slot, place, error)) {
-            cli::Complain(io.err, options.game, error + ": " + job.path + " cannot be imported");
-            refused = true;
-            continue;
-        }
-        const auto png = cli::ReadFileOrComplain(job.path, io);
-        if (!png) {
-            refused = true;
-            continue;
-        }
-        PictureImport import;
-        if (!ImportPicture(game, job.slot, png->view(), import, error)) {
-            cli::Complain(io.err, job.path, error);
+        ReadyImport ready;
+        if (!PrepareImport(job, options.game, game, map, ready, io)) {
             refused = true;
             continue;
         }
         // Two pictures over the same bytes would make the result depend on their order.
-        for (std::size_t i = 0; i < imports.size(); ++i) {
-            const PicturePlace& other = imports[i].place;
-            if (place.offset < other.offset + other.ByteCount() && other.offset < place.offset + place.ByteCount()) {
+        for (const ReadyImport& other : imports) {
+            if (ready.offset < other.offset + other.bytes.size() && other.offset < ready.offset + ready.bytes.size()) {
                 cli::Complain(io.err, job.path,
-                              PictureDescription(job.slot) + " shares bytes with " +
-                                  PictureDescription(imports[i].slot) + " (" + sources[i] +
+                              ready.description + " shares bytes with " + other.description + " (" + other.source +
                                   "): import them one at a time");
                 refused = true;
             }
         }
-        imports.push_back(std::move(import));
-        sources.push_back(job.path);
+        imports.push_back(std::move(ready));
     }
     if (refused) {
         cli::Complain(io.err, options.game, "nothing imported, nothing written");
@@ -137,11 +217,10 @@ int ImportImages(const ImagesOptions& options, const cli::Streams& io) {
     }
 
     Bytes result(game.begin(), game.end());
-    for (std::size_t i = 0; i < imports.size(); ++i) {
-        const PictureImport& import = imports[i];
-        std::copy(import.pictureBytes.begin(), import.pictureBytes.end(),
-                  result.begin() + static_cast<std::ptrdiff_t>(import.place.offset));
-        io.out << DescribeImport(import, sources[i]);
+    for (const ReadyImport& import : imports) {
+        std::copy(import.bytes.begin(), import.bytes.end(),
+                  result.begin() + static_cast<std::ptrdiff_t>(import.offset));
+        io.out << import.report;
     }
     if (options.output.empty()) {
         io.out << "dry run: nothing written (-o OUT writes the game)\n";
@@ -180,7 +259,37 @@ int RunImagesCommand(const ImagesOptions& options, const cli::Streams& io) {
         io.err << "rkptool: images: -o DIR is needed to export (or --import DIR to import)\n";
         return 2;
     }
-    return RunImagesCommand(options.game, options.output, io);
+    return RunImagesExport(options.game, options.output, options.views, io);
+}
+
+int ExportNamedViews(const std::string& gamePath, const std::string& outDir, const cli::Streams& io) {
+    bool bad = false;
+    const std::optional<std::vector<NamedView>> views = NamedViewsBeside(gamePath, bad, io);
+    if (!views) return bad ? 1 : 0;
+    const auto game = cli::ReadGameOrComplain(gamePath, io);
+    if (!game) return 1;
+    const ByteView file = game->view();
+    const GameMap map = MapGame(file);
+    for (const NamedView& named : *views) {
+        PixelView view;
+        std::string error;
+        if (!PlaceNamedView(map, named, view, error) || !(error = ViewProblem(file, view)).empty()) {
+            cli::Complain(io.err, gamePath,
+                          NamedViewDescription(named) + ": " + error + ": " + named.name + ".png not written");
+            bad = true;
+            continue;
+        }
+        std::uint64_t missing = 0;
+        if (!WritePng(std::filesystem::path(outDir) / (named.name + ".png"), ViewRgba(file, view, missing), io))
+            return 1;
+    }
+    return bad ? 1 : 0;
+}
+
+int RunImagesExport(const std::string& gamePath, const std::string& outDir, bool views, const cli::Streams& io) {
+    const int status = RunImagesCommand(gamePath, outDir, io);
+    if (status != 0 || !views) return status;
+    return ExportNamedViews(gamePath, outDir, io);
 }
 
 int RunImagesCommand(const std::string& gamePath, const std::string& outDir, const cli::Streams& io) {

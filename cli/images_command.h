@@ -20,6 +20,7 @@ struct ImagesOptions {
     std::string importDir;  // icon.png, screen1.png .. screen5.png, whichever it holds
     std::string iconFile;
     std::vector<std::pair<int, std::string>> screenFiles;  // screen number 1..5, file
+    bool views = false;                                    // also the named views of GAME.notes, as NAME.png
 };
 
 // --import, --icon and --screen; the command itself names the game and -o.
@@ -35,5 +36,12 @@ int RunImagesCommand(const ImagesOptions& options, const cli::Streams& io);
 // SCREEN-HEIGHT) into outDir as 8-bit RGBA, creating the folder when missing.
 // Each file appears only when complete.
 int RunImagesCommand(const std::string& gamePath, const std::string& outDir, const cli::Streams& io);
+
+// Writes NAME.png for each named view in the notes beside the game
+// (GAME.notes) into outDir. A game without notes or views is told so and is
+// no failure; a view that cannot be shown or a damaged view line is (1).
+int ExportNamedViews(const std::string& gamePath, const std::string& outDir, const cli::Streams& io);
+// RunImagesCommand, then with views ExportNamedViews.
+int RunImagesExport(const std::string& gamePath, const std::string& outDir, bool views, const cli::Streams& io);
 
 }  // namespace tessaly

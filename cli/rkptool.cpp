@@ -14,6 +14,7 @@
 #include "cli/images_command.h"
 #include "cli/notes_command.h"
 #include "cli/patch_command.h"
+#include "cli/view_command.h"
 
 namespace tessaly {
 
@@ -61,6 +62,10 @@ int RunRkptool(std::vector<std::string> args, std::ostream& out, std::ostream& e
                      "per game); import: the game file to write (without it, a dry run)")
         ->type_name("DIR|OUT");
     AddImportOptions(*images, imagesOptions);
+    images->add_flag("--views", imagesOptions.views,
+                     "Also the named views of GAME.notes: exported as NAME.png, imported from NAME.png in DIR");
+    ViewOptions viewOptions;
+    auto* view = AddViewCommand(app, viewOptions);
 
     DiffOptions diffOptions;
     auto* diff = AddDiffCommand(app, diffOptions);
@@ -114,7 +119,7 @@ int RunRkptool(std::vector<std::string> args, std::ostream& out, std::ostream& e
                     err << "rkptool: images: -o DIR is needed to export (or --import DIR to import)\n";
                     return 2;
                 }
-                return cli::RunImages(games, imagesOptions.output, io);
+                return cli::RunImages(games, imagesOptions.output, imagesOptions.views, io);
             }
             if (games.size() != 1) {
                 err << "rkptool: images: pictures are imported into one game at a time (try 'rkptool images --help')\n";
@@ -123,6 +128,7 @@ int RunRkptool(std::vector<std::string> args, std::ostream& out, std::ostream& e
             imagesOptions.game = games[0];
             return RunImagesCommand(imagesOptions, io);
         }
+        if (*view) return RunViewCommand(viewOptions, io);
         if (*diff) return RunDiffCommand(diffOptions, io);
         if (*changes) return RunChangesCommand(changesOptions, io);
         if (*patch) return RunPatchCommand(patchOptions, io);

@@ -111,6 +111,7 @@ ListingNotes TieNotes(const NotesFile& file, const NotesPlacement& placement, co
     ListingNotes tied;
     tied.base = file.base;
     tied.kept = file.kept;
+    tied.views = file.views;
     for (std::size_t i = 0; i < file.notes.size(); ++i) {
         const Note& note = file.notes[i];
         const NotePlace place = i < placement.places.size() ? placement.places[i] : NotePlace{};
@@ -319,6 +320,7 @@ NotesFile NotesForSave(const ListingNotes& notes, const SourceMap& map, ByteView
     NotesFile file;
     file.base = std::move(base);
     file.kept = notes.kept;
+    file.views = notes.views;
     const std::vector<std::uint64_t> offsets = LineOffsets(map);
     const GameMap game = MapGame(image);
     std::vector<UnplacedNote> unplaced = notes.unplaced;

@@ -39,7 +39,8 @@ struct UnplacedNote {
 struct ListingNotes {
     std::vector<LineNote> notes;  // by line, then kind
     std::vector<UnplacedNote> unplaced;
-    std::vector<KeptLine> kept;  // damaged lines and unknown records, written back as they stand
+    std::vector<KeptLine> kept;    // damaged lines and unknown records, written back as they stand
+    std::vector<NamedView> views;  // tied to regions, not lines: written back as read
     std::optional<NotesBase> base;
 };
 

@@ -33,6 +33,25 @@ bool ListingPicture(std::string_view listing, PictureSlot slot, RgbaImage& image
     return true;
 }
 
+namespace {
+
+// The bytes at offset written into the listing's data lines, and the game the
+// edited listing compiles to.
+bool RewriteInto(std::string_view listing, CompileResult& compiled, std::uint64_t offset, const Bytes& bytes,
+                 const std::string& what, ListingImport& result, std::string& error) {
+    // The lines are found where the source map places their bytes, as the
+    // compile placed them, whatever their offset columns say.
+    if (!RewriteDataLines(listing, BuildSourceMap(listing), offset, bytes, result.edit, error)) {
+        error = what + " cannot be written into the listing: " + error;
+        return false;
+    }
+    result.game = std::move(compiled.image);
+    std::copy(bytes.begin(), bytes.end(), result.game.begin() + static_cast<std::ptrdiff_t>(offset));
+    return true;
+}
+
+}  // namespace
+
 bool ImportIntoListing(std::string_view listing, PictureSlot slot, ByteView png, const std::string& source,
                        ListingImport& result, std::string& error) {
     CompileResult compiled;
@@ -42,17 +61,24 @@ bool ImportIntoListing(std::string_view listing, PictureSlot slot, ByteView png,
         error = source + ": " + error;
         return false;
     }
-    // The lines are found where the source map places their bytes, as the
-    // compile above placed them, whatever their offset columns say.
-    if (!RewriteDataLines(listing, BuildSourceMap(listing), import.place.offset, import.pictureBytes, result.edit,
-                          error)) {
-        error = PictureDescription(slot) + " cannot be written into the listing: " + error;
+    if (!RewriteInto(listing, compiled, import.place.offset, import.pictureBytes, PictureDescription(slot), result,
+                     error))
+        return false;
+    result.report = DescribeImport(import, source);
+    return true;
+}
+
+bool ImportViewIntoListing(std::string_view listing, const PixelView& view, ByteView png, const std::string& source,
+                           ListingImport& result, std::string& error) {
+    CompileResult compiled;
+    if (!CompileListing(listing, compiled, error)) return false;
+    ViewImport import;
+    if (!ImportView(compiled.image, view, png, import, error)) {
+        error = source + ": " + error;
         return false;
     }
-    result.game = std::move(compiled.image);
-    std::copy(import.pictureBytes.begin(), import.pictureBytes.end(),
-              result.game.begin() + static_cast<std::ptrdiff_t>(import.place.offset));
-    result.report = DescribeImport(import, source);
+    if (!RewriteInto(listing, compiled, view.offset, import.viewBytes, "the view", result, error)) return false;
+    result.report = DescribeViewImport(import, source);
     return true;
 }
 

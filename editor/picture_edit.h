@@ -8,6 +8,7 @@
 
 #include "editor/listing_edit.h"
 #include "rkp/picture_import.h"
+#include "rkp/pixel_view.h"
 
 namespace tessaly {
 
@@ -28,5 +29,10 @@ struct ListingImport {
 // cannot take, bytes that lie on no plain data line.
 bool ImportIntoListing(std::string_view listing, PictureSlot slot, ByteView png, const std::string& source,
                        ListingImport& result, std::string& error);
+
+// The same for a view of what the listing compiles to (rkp/pixel_view): its
+// refusals, its report, and only the view's bytes rewritten.
+bool ImportViewIntoListing(std::string_view listing, const PixelView& view, ByteView png, const std::string& source,
+                           ListingImport& result, std::string& error);
 
 }  // namespace tessaly

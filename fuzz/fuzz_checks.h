@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "rkp/notes_file.h"
 #include "rkp/patch.h"
 #include "rkp/picture_import.h"
+#include "rkp/pixel_view.h"
 #include "rkp/png_codec.h"
 #include "rkp/preview.h"
 #include "rkp/rkp_format.h"
@@ -562,6 +564,125 @@ inline std::string CheckPngImport(ByteView png) {
     return {};
 }
 
+// A view's pixels decoded, then encoded over the same bytes: nothing changes
+// and nothing is reported rounded; the picture the previews draw has the same
+// colours. With throughPng, also through a PNG file written either way.
+inline std::string CheckViewComesBack(ByteView game, const PixelView& view, bool throughPng) {
+    std::uint64_t missing = 0;
+    const RgbaImage image = ViewRgba(game, view, missing);
+    if (missing != 0) return "a view inside the file has missing pixels";
+    const auto first = game.begin() + static_cast<std::ptrdiff_t>(view.offset);
+    Bytes bytes(first, first + static_cast<std::ptrdiff_t>(view.ByteCount()));
+    ImportReport report;
+    std::string error;
+    if (!ConvertView(image, view.format, view.width, bytes, report, error))
+        return std::string(ViewFormatName(view.format)) + ": its own pixels are refused: " + error;
+    if (!std::equal(bytes.begin(), bytes.end(), first) || report.changed != 0 || report.rounded != 0)
+        return std::string(ViewFormatName(view.format)) + ": decoding then encoding changed the bytes";
+    const Picture picture = ViewPicture(game, view, {1, 2, 3});
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+        const std::uint8_t* p = image.rgba.data() + 4 * i;
+        const Rgb shown = picture.pixels[i];
+        // The previews show F81Fh white; everything else alike.
+        if (p[3] == 255 && (shown != Rgb{p[0], p[1], p[2]}))
+            return Describe("%s: pixel %zu differs between the picture and the RGBA",
+                            std::string(ViewFormatName(view.format)).c_str(), i);
+    }
+    if (!throughPng) return {};
+    for (const PngEffort effort : {PngEffort::Small, PngEffort::Fast}) {
+        Bytes png;
+        if (!EncodePng(image, png, error, effort)) return "the export failed: " + error;
+        ViewImport back;
+        if (!ImportView(game, view, png, back, error)) return "the export does not import: " + error;
+        if (!std::equal(back.viewBytes.begin(), back.viewBytes.end(), first) || back.report.changed != 0)
+            return "export then import changed the view";
+    }
+    return {};
+}
+
+// Input: a format byte, a count n and n bytes for the view, then a PNG file
+// (chunk checksums made right). The view lies in data segment 1 of a small
+// game, between bytes that must never change; its size is the one the PNG
+// claims when that is small, else taken from the input. Decoding the view in
+// every format and encoding it gives its bytes back; importing the PNG never
+// crashes, gives a reason when refused, and otherwise changes only the
+// view's bytes (for a grey format, none of the bits after a row's last
+// pixel), reports no more pixels than the view has, and exports back to a
+// picture that imports unchanged.
+inline std::string CheckViewImport(ByteView data) {
+    constexpr std::uint64_t kMaxPixels = 1u << 12;
+    const ViewFormat format = kViewFormats[data.empty() ? 0 : data[0] % kViewFormats.size()];
+    const std::size_t count = data.size() > 1 ? std::min<std::size_t>(data[1], data.size() - 2) : 0;
+    const ByteView raw = count > 0 ? data.subspan(2, count) : ByteView{};
+    const Bytes png = WithPngChecksumsFixed(data.size() > 2 + count ? data.subspan(2 + count) : ByteView{});
+
+    std::uint32_t width = 1 + (count % 23), height = 1 + (count % 7);
+    if (png.size() >= 24) {
+        const std::uint32_t w = static_cast<std::uint32_t>(png[16]) << 24 | png[17] << 16 | png[18] << 8 | png[19];
+        const std::uint32_t h = static_cast<std::uint32_t>(png[20]) << 24 | png[21] << 16 | png[22] << 8 | png[23];
+        if (w > 0 && h > 0 && w <= 0xFFFF && h <= 0xFFFF && static_cast<std::uint64_t>(w) * h <= kMaxPixels) {
+            width = w;
+            height = h;
+        }
+    }
+    PixelView view{0, static_cast<int>(width), static_cast<int>(height), format};
+    Bytes viewBytes(view.ByteCount());
+    for (std::size_t i = 0; i < viewBytes.size(); ++i)
+        viewBytes[i] = raw.empty() ? static_cast<std::uint8_t>(i * 37) : raw[i % raw.size()];
+
+    constexpr std::size_t kGuard = 3;  // bytes before and after the view
+    layout::GameSpec spec;
+    spec.code = {0x8000};
+    spec.screenWidth = 0;
+    spec.screenHeight = 0;
+    Bytes segment(kGuard, 0xA5);
+    segment.insert(segment.end(), viewBytes.begin(), viewBytes.end());
+    segment.insert(segment.end(), kGuard, 0x5A);
+    spec.segments = {segment};
+    const Bytes game = layout::BuildGame(spec);
+    view.offset = ReadSegmentPointers(game).entry[kPointerFirstSegment] + kGuard;
+
+    for (const ViewFormat f : kViewFormats) {
+        // The same bytes, as many whole rows of the format as they hold.
+        PixelView as{view.offset, view.width, 1, f};
+        as.height = static_cast<int>(std::min<std::uint64_t>(view.ByteCount() / as.RowBytes(), 0xFFFF));
+        if (as.height == 0) continue;
+        if (std::string why = CheckViewComesBack(game, as, f == format); !why.empty()) return why;
+    }
+
+    ViewImport import;
+    std::string error;
+    if (!ImportView(game, view, png, import, error)) {
+        if (error.empty()) return "a refusal without a reason";
+        return {};
+    }
+    if (!error.empty()) return "an accepted import with an error";
+    const std::uint64_t pixels = static_cast<std::uint64_t>(width) * height;
+    const ImportReport& r = import.report;
+    if (import.viewBytes.size() != view.ByteCount()) return "the new bytes are not the view's size";
+    if (r.changed > pixels || r.rounded > pixels || r.transparent + r.opaqueTurnedTransparent > pixels)
+        return "the report counts more pixels than the view has";
+    if (IsGreyFormat(format) && (r.transparent != 0 || r.opaqueTurnedTransparent != 0))
+        return "a grey view reports transparency";
+    Bytes changed = game;
+    std::copy(import.viewBytes.begin(), import.viewBytes.end(), changed.begin() + view.offset);
+    std::uint64_t differing = 0;
+    for (std::uint64_t i = 0; i < view.ByteCount(); ++i) differing += changed[view.offset + i] != game[view.offset + i];
+    if (r.changed == 0 && differing != 0) return "bytes changed, yet the report says no pixel did";
+    const int bits = ViewFormatBits(format);
+    const std::uint64_t usedBits = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(bits);
+    if (usedBits % 8 != 0) {
+        const std::uint8_t spare = static_cast<std::uint8_t>(0xFFu >> (usedBits % 8));
+        for (std::uint32_t y = 0; y < height; ++y) {
+            const std::uint64_t last = view.offset + (y + 1) * view.RowBytes() - 1;
+            if ((changed[last] & spare) != (game[last] & spare))
+                return Describe("row %u: the bits after the last pixel changed", y);
+        }
+    }
+    if (std::string why = CheckViewComesBack(changed, view, true); !why.empty()) return "after the import: " + why;
+    return {};
+}
+
 // The game the notes harness places its notes in: code words that repeat (so
 // that a moved note has more than one place to be found at), graphics, an
 // icon, five 2 x 1 screens and two data segments. The seeds in make_seeds.cpp
@@ -630,7 +751,7 @@ inline std::string CheckNotesPlacement(const NotesFile& notes, ByteView game, co
 }
 
 // Any text read as notes: what is written and read back holds the same base,
-// the same notes, the same kept lines (none damaged that was not), and writes
+// the same notes and views, the same kept lines (none damaged that was not), and writes
 // the same text again. Placed in a small game, once with another base and
 // once with the game's own, where every note stands at its recorded place.
 inline std::string CheckNotes(std::string_view text) {
@@ -656,6 +777,14 @@ inline std::string CheckNotes(std::string_view text) {
     if (second.base != first.base) return "the base read back differs";
     if (sorted(second.notes) != sorted(first.notes)) return "the notes read back differ";
     if (keptLines(second) != keptLines(first)) return "the kept lines read back differ";
+    const auto viewsByPlace = [](std::vector<NamedView> views) {
+        std::stable_sort(views.begin(), views.end(), [](const NamedView& a, const NamedView& b) {
+            return std::tie(a.region, a.regionNumber, a.regionOffset, a.name) <
+                   std::tie(b.region, b.regionNumber, b.regionOffset, b.name);
+        });
+        return views;
+    };
+    if (viewsByPlace(second.views) != viewsByPlace(first.views)) return "the views read back differ";
     const auto before = wholes(first);
     for (const std::string& reason : wholes(second))
         if (!before.contains(reason)) return "reading back finds a new fault: " + reason;

@@ -4,7 +4,7 @@
 // pointers), the head of the sample game, their listings, a few
 // hand-written sources, and notes texts.
 //
-//   make_seeds DEMO.rkp OUTDIR     writes OUTDIR/{listing,compile,round_trip,open,patch,png_import,notes}/*
+//   make_seeds DEMO.rkp OUTDIR     writes OUTDIR/{listing,compile,round_trip,open,patch,png_import,notes,view_import}/*
 
 #include <cstdio>
 #include <exception>
@@ -140,6 +140,9 @@ const char* const kNotes[] = {
     "data icon +1C1F last byte of the icon\n"
     "data screen image 5 +0003 \xC3\xA4 \xE2\x82\xAC \xF0\x9F\x98\x80\ttab\n"
     "data data segment 1 +0003 after the screens\n"
+    "view Font data segment 1 +0000 8 4 gray1\n"
+    "view Sprite icon +0078 60 2 rgb565be\n"
+    "view sprite icon +0000 60 1 gray9\n"
     "data data segment 3 +0004 end\n",
     "tessaly-notes 1\n"
     "base 1 0000000G x\n"
@@ -218,6 +221,33 @@ void WritePngSeeds(const fs::path& dir) {
     }
 }
 
+// For each format: the format byte, eight bytes for the view and a PNG file;
+// the grey ones import into every format, the others into the RGB ones.
+void WriteViewSeeds(const fs::path& dir) {
+    using namespace tessaly::test;
+    const int depths[] = {1, 2, 4, 8, 16};
+    for (int format = 0; format < 6; ++format) {
+        int n = 0;
+        for (const int depth : depths) {
+            PngSpec s;
+            s.width = 3 + depth % 5;
+            s.height = 2 + depth % 3;
+            s.colourType = format < 2 && depth >= 8 ? kRgbAlpha : kGrey;
+            s.bitDepth = depth;
+            const int max = (1 << depth) - 1;
+            s.samples = [max](int x, int y) {
+                const std::uint16_t v = std::uint16_t((x * 97 + y * 31) & max);
+                return std::array<std::uint16_t, 4>{v, std::uint16_t(max - v), v, std::uint16_t(max)};
+            };
+            const Bytes png = MakePng(s);
+            Bytes seed{static_cast<std::uint8_t>(format), 8, 1, 2, 4, 8, 16, 32, 64, 128};
+            seed.insert(seed.end(), png.begin(), png.end());
+            Write(dir / ("format" + std::to_string(format) + "_" + std::to_string(++n) + ".bin"), seed.data(),
+                  seed.size());
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -229,7 +259,8 @@ int main(int argc, char** argv) {
         Bytes demo;
         if (std::ifstream in(argv[1], std::ios::binary); in) demo.assign(std::istreambuf_iterator<char>(in), {});
         const fs::path out = argv[2];
-        for (const char* h : {"listing", "compile", "round_trip", "open", "patch", "png_import", "notes"})
+        for (const char* h :
+             {"listing", "compile", "round_trip", "open", "patch", "png_import", "notes", "view_import"})
             fs::create_directories(out / h);
 
         for (const auto& [name, game] : Games(demo)) {
@@ -261,6 +292,7 @@ int main(int argc, char** argv) {
         const std::string tabs = "\tBR\tLB:0000\r\nL:0000\t ADD r0,r0\t\r\n\t\t\r\n";
         Write(out / "open" / "tabs.src", tabs.data(), tabs.size());
         WritePngSeeds(out / "png_import");
+        WriteViewSeeds(out / "view_import");
         n = 0;
         for (const char* notes : kNotes)
             Write(out / "notes" / ("notes" + std::to_string(++n) + ".notes"), notes,

@@ -242,33 +242,44 @@ std::string ReadCodeNote(NotesReader& r, NoteKind kind, std::string_view rest) {
     return {};
 }
 
-std::string ReadDataNote(NotesReader& r, std::string_view rest) {
+// "REGION +OOOO" at the start of rest, taken off it with the blank after it
+// (ended: no blank followed).
+std::string ReadRegionPlace(std::string_view& rest, const char* records, RegionKind& region, int& number,
+                            std::uint64_t& offset, bool& ended) {
     const std::size_t plus = rest.find(" +");
     if (plus == std::string_view::npos) return "no ' +' and offset after the region";
     const std::string_view regionText = rest.substr(0, plus);
-    Note note;
-    note.kind = NoteKind::DataComment;
     const auto& rows = NoteRegionNames();
     const auto row =
         std::find_if(rows.begin(), rows.end(), [&](const RegionNameRow& n) { return n.name == regionText; });
     if (row == rows.end()) {
         for (RegionKind kind : {RegionKind::Code, RegionKind::EndMark})
-            if (regionText == RegionName(kind)) return Format("the %s holds no data notes", RegionName(kind).c_str());
+            if (regionText == RegionName(kind)) return Format("the %s holds no %s", RegionName(kind).c_str(), records);
         return "there is no region " + Quoted(regionText);
     }
-    note.region = row->kind;
-    note.regionNumber = row->number;
+    region = row->kind;
+    number = row->number;
 
     rest.remove_prefix(plus + 2);
-    bool ended = false;
     const std::string_view offsetText = TakeField(rest, ended);
     if (offsetText.empty() || !std::all_of(offsetText.begin(), offsetText.end(), IsHexDigit))
         return "the offset " + Quoted("+" + std::string(offsetText)) + " is not hex digits";
+    offset = 0;
     for (char digit : offsetText) {
-        if (note.regionOffset >> 60 != 0)
-            return "the offset " + Quoted("+" + std::string(offsetText)) + " is too large";
-        note.regionOffset = note.regionOffset << 4 | static_cast<std::uint64_t>(HexValue(digit));
+        if (offset >> 60 != 0) return "the offset " + Quoted("+" + std::string(offsetText)) + " is too large";
+        offset = offset << 4 | static_cast<std::uint64_t>(HexValue(digit));
     }
+    return {};
+}
+
+std::string ReadDataNote(NotesReader& r, std::string_view rest) {
+    Note note;
+    note.kind = NoteKind::DataComment;
+    bool ended = false;
+    if (std::string problem =
+            ReadRegionPlace(rest, "data notes", note.region, note.regionNumber, note.regionOffset, ended);
+        !problem.empty())
+        return problem;
     if (ended) return "no comment after the offset";
     if (std::string problem = CommentProblem(rest); !problem.empty()) return "the comment cannot be kept: " + problem;
     if (!r.dataCommentAt.emplace(std::tuple(note.region, note.regionNumber, note.regionOffset), true).second)
@@ -276,6 +287,49 @@ std::string ReadDataNote(NotesReader& r, std::string_view rest) {
     note.text = std::string(rest);
     r.file.notes.push_back(std::move(note));
     return {};
+}
+
+// A view's width or height: 1 to kLargestViewSide in decimal digits.
+std::string ReadViewSide(std::string_view text, const char* what, int& side) {
+    const std::string problem =
+        Format("the %s %s is not a number from 1 to %d", what, Quoted(text).c_str(), kLargestViewSide);
+    if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), IsDecimalDigit)) return problem;
+    side = std::stoi(std::string(text));
+    return side < 1 || side > kLargestViewSide ? problem : std::string();
+}
+
+std::string ReadView(NotesReader& r, std::string_view rest) {
+    NamedView view;
+    bool ended = false;
+    const std::string_view name = TakeField(rest, ended);
+    if (std::string problem = ViewNameProblem(name, r.file.views); !problem.empty())
+        return "the view name " + Quoted(name) + " cannot be used: " + problem;
+    if (ended) return "the line ends after the name; the region, offset, width, height and format follow it";
+    view.name = std::string(name);
+    if (std::string problem =
+            ReadRegionPlace(rest, "named views", view.region, view.regionNumber, view.regionOffset, ended);
+        !problem.empty())
+        return problem;
+    if (ended) return "the line ends after the offset; the width, height and format follow it";
+    const std::string_view widthText = TakeField(rest, ended);
+    if (std::string problem = ReadViewSide(widthText, "width", view.width); !problem.empty()) return problem;
+    if (ended) return "the line ends after the width; the height and format follow it";
+    const std::string_view heightText = TakeField(rest, ended);
+    if (std::string problem = ReadViewSide(heightText, "height", view.height); !problem.empty()) return problem;
+    if (ended) return "the line ends after the height; the format follows it";
+    const std::string_view formatText = TakeField(rest, ended);
+    const std::optional<ViewFormat> format = ViewFormatNamed(formatText);
+    if (!format) return "the format " + Quoted(formatText) + " is none of " + ViewFormatNames();
+    if (!ended) return "something follows the format: " + Quoted(rest);
+    view.format = *format;
+    r.file.views.push_back(std::move(view));
+    return {};
+}
+
+std::string ViewText(const NamedView& view) {
+    return "view " + view.name + ' ' + RegionName(view.region, view.regionNumber) + ' ' +
+           OffsetText(view.regionOffset) + ' ' + std::to_string(view.width) + ' ' + std::to_string(view.height) + ' ' +
+           std::string(ViewFormatName(view.format));
 }
 
 void ReadLine(NotesReader& r, std::string_view line, std::size_t lineNumber) {
@@ -294,7 +348,8 @@ void ReadLine(NotesReader& r, std::string_view line, std::size_t lineNumber) {
     std::string problem;
     const std::string_view rest = line.substr(std::min(line.size(), kind.size() + 1));
     if (kind == "base") r.baseLineSeen = true;
-    const bool known = kind == "base" || kind == "name" || kind == "comment" || kind == "data" || kind == kFirstWord;
+    const bool known =
+        kind == "base" || kind == "name" || kind == "comment" || kind == "data" || kind == "view" || kind == kFirstWord;
     if (kind.empty()) {
         problem = "a record begins at the start of its line";
     } else if (!known) {
@@ -312,6 +367,8 @@ void ReadLine(NotesReader& r, std::string_view line, std::size_t lineNumber) {
         problem = ReadCodeNote(r, NoteKind::Name, rest);
     } else if (kind == "comment") {
         problem = ReadCodeNote(r, NoteKind::Comment, rest);
+    } else if (kind == "view") {
+        problem = ReadView(r, rest);
     } else {
         problem = ReadDataNote(r, rest);
     }
@@ -478,6 +535,22 @@ std::string CommentProblem(std::string_view comment) {
     return {};
 }
 
+std::string ViewNameProblem(std::string_view name, const std::vector<NamedView>& others) {
+    if (std::string problem = NameProblem(name); !problem.empty()) return problem;
+    const auto lower = [](std::string_view text) {
+        std::string out(text);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return out;
+    };
+    const std::string key = lower(name);
+    if (key == "icon" || (key.size() == 7 && key.starts_with("screen") && key[6] >= '1' && key[6] <= '5'))
+        return "the icon and the screen images are exported as " + key + ".png";
+    for (const NamedView& other : others)
+        if (lower(other.name) == key) return "another view is named " + Quoted(other.name);
+    return {};
+}
+
 bool IsNoteRegion(RegionKind kind) {
     switch (kind) {
         case RegionKind::Header:
@@ -551,6 +624,14 @@ std::string WriteNotes(const NotesFile& notes) {
         }
         out += ' ' + note->text + '\n';
     }
+    std::vector<const NamedView*> views;
+    views.reserve(notes.views.size());
+    for (const NamedView& view : notes.views) views.push_back(&view);
+    std::stable_sort(views.begin(), views.end(), [](const NamedView* a, const NamedView* b) {
+        return std::tie(a->region, a->regionNumber, a->regionOffset, a->name) <
+               std::tie(b->region, b->regionNumber, b->regionOffset, b->name);
+    });
+    for (const NamedView* view : views) out += ViewText(*view) + '\n';
     for (const KeptLine& line : notes.kept)
         if (!line.text.empty()) out += line.text + '\n';
     return out;
@@ -596,6 +677,35 @@ NotesBase BaseOf(std::string name, ByteView game) {
     for (char& c : name)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
     return {std::move(name), game.size(), Crc32(game)};
+}
+
+bool PlaceNamedView(const GameMap& map, const NamedView& named, PixelView& view, std::string& why) {
+    const std::string region = RegionName(named.region, named.regionNumber);
+    const auto found = FindRegion(map, named.region, named.regionNumber);
+    if (!found || !IsNoteRegion(named.region)) {
+        why = "the game has no " + region;
+        return false;
+    }
+    if (named.regionOffset >= found->length) {
+        why = Format("%s is %llu bytes long; ", region.c_str(), static_cast<unsigned long long>(found->length)) +
+              OffsetText(named.regionOffset) + " lies past its end";
+        return false;
+    }
+    view = {found->offset + named.regionOffset, named.width, named.height, named.format};
+    return true;
+}
+
+bool RecordNamedView(const GameMap& map, const PixelView& view, std::string name, NamedView& named, std::string& why) {
+    const std::optional<MapRegion> region = RegionAt(map, view.offset);
+    if (!region || !IsNoteRegion(region->kind)) {
+        why = HexOffsetText(view.offset) +
+              (region ? " lies in the " + RegionName(*region) : " lies past the file's end") +
+              ", which holds no named views";
+        return false;
+    }
+    named = {std::move(name), region->kind, region->number, view.offset - region->offset,
+             view.width,      view.height,  view.format};
+    return true;
 }
 
 NotesPlacement PlaceNotes(const NotesFile& notes, ByteView game) {

@@ -12,12 +12,15 @@
 //   name 01A0 2C00 CF00 1FFE DrawSprite
 //   comment 01A0 2C00 CF00 1FFE loads the sprite table
 //   data data segment 3 +0040 the font starts here
+//   view Font data segment 3 +0040 8 1024 gray1
 //
 // A code record keeps its word address and the words at the address before
 // it, at it and after it ("----" where there is none), so that it can be found
 // again in another version of the game. A data record keeps its region (the
 // names of RegionName) and the byte's offset inside it, so that it follows its
-// region when the code grows.
+// region when the code grows. A view record keeps a named picture view
+// (rkp/pixel_view) the same way: its first byte's region and offset, its
+// width, height and format.
 //
 // Reading never trusts the file: a line that cannot be read is kept as it
 // stands with its line number and the reason, and so is a record of a kind
@@ -32,6 +35,7 @@
 
 #include "io/bytes.h"
 #include "rkp/game_map.h"
+#include "rkp/pixel_view.h"
 
 namespace tessaly {
 
@@ -69,6 +73,19 @@ struct Note {
     bool operator==(const Note&) const = default;
 };
 
+// A picture view kept under a name: the region holding its first byte and
+// the offset inside it, so that it follows its region when the code grows.
+struct NamedView {
+    std::string name;                          // NameProblem and ViewNameProblem find nothing in it
+    RegionKind region = RegionKind::NoRegion;  // one where IsNoteRegion
+    int regionNumber = 0;
+    std::uint64_t regionOffset = 0;
+    int width = 0;  // 1 to kLargestViewSide
+    int height = 0;
+    ViewFormat format = ViewFormat::Rgb565Be;
+    bool operator==(const NamedView&) const = default;
+};
+
 // A line kept as it stands: one that could not be read (reason says why), or
 // a record of a kind this version does not know (reason empty). What the file
 // lacks as a whole (its first line, a base line) is told as a KeptLine with
@@ -83,6 +100,7 @@ struct KeptLine {
 struct NotesFile {
     std::optional<NotesBase> base;
     std::vector<Note> notes;
+    std::vector<NamedView> views;  // in the order of the file
     std::vector<KeptLine> kept;
 };
 
@@ -97,6 +115,12 @@ std::string NameProblem(std::string_view name);
 // break (also U+0085, U+2028, U+2029) or other control character but TAB, at
 // most 1,000 characters.
 std::string CommentProblem(std::string_view comment);
+// Why a view cannot have this name beside the others, or empty: the rules of
+// NameProblem, and since a view is exported as NAME.png beside icon.png and
+// screen1.png to screen5.png, none of those names and none that another view
+// has, in any letter case (some file systems do not tell them apart).
+std::string ViewNameProblem(std::string_view name, const std::vector<NamedView>& others);
+
 // The regions a data note may stand in: every region that holds data bytes
 // (header, graphics and sound, icon, screen images, data segments).
 bool IsNoteRegion(RegionKind kind);
@@ -115,7 +139,8 @@ bool NoteSortsBefore(const Note& a, const Note& b);
 
 // The text of a notes file: the first line, the base, the notes sorted by
 // place (code by word address, name before comment; then data by region in
-// file order and offset), then the kept lines in their order. Texts are
+// file order and offset), the views by region, offset and name, then the kept
+// lines in their order. Texts are
 // written as they stand: names and comments that pass NameProblem and
 // CommentProblem read back the same.
 std::string WriteNotes(const NotesFile& notes);
@@ -139,6 +164,15 @@ bool WriteNotesFile(const std::string& path, const NotesFile& notes, std::string
 // that does not compile gets BaseOf(name, {}): size 0 and CRC 00000000, which
 // no game has.
 NotesBase BaseOf(std::string name, ByteView game);
+
+// Where a named view stands in a game: the file offset of its region's start
+// plus its offset inside it. Fails, saying why, when the game has no such
+// region or the region ends at or before that offset.
+bool PlaceNamedView(const GameMap& map, const NamedView& named, PixelView& view, std::string& why);
+// The record of view under name: the region holding its first byte. Fails,
+// saying why, when no region that may hold notes holds it (the code, the end
+// mark, no region, past the end of the file).
+bool RecordNamedView(const GameMap& map, const PixelView& view, std::string name, NamedView& named, std::string& why);
 
 // Where each note stands in a game (for a listing, the game it compiles to).
 struct NotePlace {

@@ -75,26 +75,32 @@ bool LocatePicture(ByteView game, PictureSlot slot, PicturePlace& place, std::st
                                    segment ? static_cast<std::uint32_t>(segment->from) : 0, slot.screen),
                  map.screenWidth, map.screenHeight};
     }
-    const std::uint64_t begin = place.offset;
-    const std::uint64_t end = begin + place.ByteCount();
+    error = WritableRangeProblem(map, place.offset, place.ByteCount(), PictureDescription(slot));
+    return error.empty();
+}
+
+std::string WritableRangeProblem(const GameMap& map, std::uint64_t offset, std::uint64_t length,
+                                 const std::string& what) {
+    const auto declared = [&map](RegionKind kind) -> std::optional<DeclaredBlock> {
+        for (const DeclaredBlock& b : map.declared)
+            if (b.kind == kind) return b;
+        return std::nullopt;
+    };
+    const std::uint64_t begin = offset;
+    // A range that would not fit in 64 bits ends at the last offset there is.
+    const std::uint64_t end = length > UINT64_MAX - offset ? UINT64_MAX : offset + length;
     const std::string bytes =
-        PictureDescription(slot) + " (bytes " + HexOffsetText(begin) + " to " + HexOffsetText(end - 1) + ")";
+        what + " (bytes " + HexOffsetText(begin) + " to " + HexOffsetText(end - (length > 0 ? 1 : 0)) + ")";
     const std::uint64_t codeEnd = std::max<std::uint64_t>(kHeaderSize, declared(RegionKind::Code)->to);
-    if (begin < codeEnd) {
-        error = bytes + " would overwrite the header or the code, which end at " + HexOffsetText(codeEnd);
-        return false;
-    }
-    if (end > game.size()) {
-        error = bytes + " would reach past the end of the file (" + std::to_string(game.size()) + " bytes)";
-        return false;
-    }
+    if (begin < codeEnd)
+        return bytes + " would overwrite the header or the code, which end at " + HexOffsetText(codeEnd);
+    if (end > map.fileSize)
+        return bytes + " would reach past the end of the file (" + std::to_string(map.fileSize) + " bytes)";
     // The end mark is no part of any picture, wherever the pointer puts it.
     if (const std::optional<DeclaredBlock> mark = declared(RegionKind::EndMark);
-        mark && end > mark->from && begin < mark->to) {
-        error = bytes + " would overwrite the end mark \"ROCK\" at " + HexOffsetText(mark->from);
-        return false;
-    }
-    return true;
+        mark && end > mark->from && begin < mark->to)
+        return bytes + " would overwrite the end mark \"ROCK\" at " + HexOffsetText(mark->from);
+    return {};
 }
 
 RgbaImage PictureRgba(ByteView game, std::uint64_t offset, int width, int rows, std::uint64_t& missing) {
@@ -176,23 +182,26 @@ bool ImportPicture(ByteView game, PictureSlot slot, ByteView png, PictureImport&
     return true;
 }
 
-std::string DescribeImport(const PictureImport& import, const std::string& source) {
-    const ImportReport& r = import.report;
-    std::string text = source + ": " + PictureDescription(import.slot) + ", " +
-                       Size(import.place.width, import.place.height) + " at " + HexOffsetText(import.place.offset) +
-                       "\n";
-    text += "  pixels changed: " + std::to_string(r.changed) + "\n";
+std::string DescribeImportCounts(const ImportReport& r, bool withTransparency) {
+    std::string text = "  pixels changed: " + std::to_string(r.changed) + "\n";
     text += "  pixels rounded: " + std::to_string(r.rounded);
     if (r.rounded > 0)
         text += " (largest error: red " + std::to_string(r.largestError[0]) + ", green " +
                 std::to_string(r.largestError[1]) + ", blue " + std::to_string(r.largestError[2]) + ", alpha " +
                 std::to_string(r.largestError[3]) + ")";
-    text += "\n  pixels made transparent (alpha below 128): " + std::to_string(r.transparent) + "\n";
+    text += "\n";
+    if (!withTransparency) return text;
+    text += "  pixels made transparent (alpha below 128): " + std::to_string(r.transparent) + "\n";
     text +=
         "  opaque pixels that became transparent (nearest colour F81Fh): " + std::to_string(r.opaqueTurnedTransparent);
     if (r.opaqueTurnedTransparent > 0)
         text += " (first at x " + std::to_string(r.firstTurnedX) + ", y " + std::to_string(r.firstTurnedY) + ")";
     return text + "\n";
+}
+
+std::string DescribeImport(const PictureImport& import, const std::string& source) {
+    return source + ": " + PictureDescription(import.slot) + ", " + Size(import.place.width, import.place.height) +
+           " at " + HexOffsetText(import.place.offset) + "\n" + DescribeImportCounts(import.report, true);
 }
 
 }  // namespace tessaly

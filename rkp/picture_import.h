@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "rkp/game_map.h"
 #include "rkp/png_codec.h"
 #include "rkp/rkp_format.h"
 
@@ -53,6 +54,12 @@ struct PicturePlace {
 // the end of the file, into the header or the code, or into the end mark.
 bool LocatePicture(ByteView game, PictureSlot slot, PicturePlace& place, std::string& error);
 
+// Why the bytes offset to offset + length - 1 cannot be written, or empty:
+// they would reach into the header or the code, past the end of the file, or
+// into the end mark. what names them in the reason ("the icon").
+std::string WritableRangeProblem(const GameMap& map, std::uint64_t offset, std::uint64_t length,
+                                 const std::string& what);
+
 // The first rows pixels of the picture at offset as RGBA; pixels whose bytes
 // lie past the end of the file are opaque black and counted in missing.
 RgbaImage PictureRgba(ByteView game, std::uint64_t offset, int width, int rows, std::uint64_t& missing);
@@ -81,6 +88,10 @@ struct PictureImport {
 // Locates the picture, decodes png and converts it. On failure error holds
 // the reason, as in "64 × 64 pixels; the icon is 60 × 60".
 bool ImportPicture(ByteView game, PictureSlot slot, ByteView png, PictureImport& result, std::string& error);
+
+// The report's counting lines, each "  ...\n": pixels changed and rounded
+// and, for pictures that have transparency, the two lines on it.
+std::string DescribeImportCounts(const ImportReport& report, bool withTransparency);
 
 // The import's report, several lines ending in "\n", naming source.
 std::string DescribeImport(const PictureImport& import, const std::string& source);

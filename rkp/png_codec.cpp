@@ -3,6 +3,7 @@
 #include <spng.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
@@ -21,6 +22,41 @@ constexpr std::size_t kChunkLimit = 1u << 20;
 constexpr std::size_t kChunkCacheLimit = 4u << 20;
 
 constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// The picture as 8-bit palette indices when it has at most 256 colours
+// (counting alpha): a quarter of the bytes to compress. False, with nothing
+// kept, for more colours.
+bool IndexColours(const RgbaImage& image, std::vector<std::uint8_t>& indices, spng_plte& palette, spng_trns& alpha,
+                  bool& anyAlpha) {
+    // Open addressing over four times the largest palette.
+    constexpr std::size_t kSlots = 1024;
+    std::array<std::uint32_t, kSlots> key{};
+    std::array<std::int16_t, kSlots> index;
+    index.fill(-1);
+    const std::size_t count = image.rgba.size() / 4;
+    indices.resize(count);
+    palette.n_entries = 0;
+    anyAlpha = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* p = image.rgba.data() + 4 * i;
+        const std::uint32_t colour =
+            std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+        std::size_t slot = (colour * 2654435761u) >> 22;
+        while (index[slot] >= 0 && key[slot] != colour) slot = (slot + 1) % kSlots;
+        if (index[slot] < 0) {
+            if (palette.n_entries == 256) return false;
+            key[slot] = colour;
+            index[slot] = static_cast<std::int16_t>(palette.n_entries);
+            palette.entries[palette.n_entries] = {p[0], p[1], p[2], 255};
+            alpha.type3_alpha[palette.n_entries] = p[3];
+            anyAlpha = anyAlpha || p[3] != 255;
+            ++palette.n_entries;
+        }
+        indices[i] = static_cast<std::uint8_t>(index[slot]);
+    }
+    alpha.n_type3_entries = palette.n_entries;
+    return true;
+}
 
 }  // namespace
 
@@ -86,7 +122,7 @@ PngDecode DecodePng(ByteView png, int width, int height) {
     return result;
 }
 
-bool EncodePng(const RgbaImage& image, Bytes& png, std::string& error) {
+bool EncodePng(const RgbaImage& image, Bytes& png, std::string& error, PngEffort effort) {
     auto fail = [&](int e) {
         error = std::string("cannot write the PNG (") + spng_strerror(e) + ")";
         return false;
@@ -95,13 +131,29 @@ bool EncodePng(const RgbaImage& image, Bytes& png, std::string& error) {
     if (!context) return fail(SPNG_EMEM);
     spng_ctx* ctx = context.get();
     if (int e = spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1)) return fail(e);
+    if (effort == PngEffort::Fast) {
+        if (int e = spng_set_option(ctx, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_NONE)) return fail(e);
+        if (int e = spng_set_option(ctx, SPNG_IMG_COMPRESSION_LEVEL, 1)) return fail(e);
+    }
     spng_ihdr header{};
     header.width = static_cast<std::uint32_t>(image.width);
     header.height = static_cast<std::uint32_t>(image.height);
     header.bit_depth = 8;
     header.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+    std::vector<std::uint8_t> indices;
+    spng_plte palette{};
+    spng_trns alpha{};
+    bool anyAlpha = false;
+    const bool indexed = effort == PngEffort::Fast && IndexColours(image, indices, palette, alpha, anyAlpha);
+    if (indexed) header.color_type = SPNG_COLOR_TYPE_INDEXED;
     if (int e = spng_set_ihdr(ctx, &header)) return fail(e);
-    if (int e = spng_encode_image(ctx, image.rgba.data(), image.rgba.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE))
+    if (indexed) {
+        if (int e = spng_set_plte(ctx, &palette)) return fail(e);
+        if (anyAlpha)
+            if (int e = spng_set_trns(ctx, &alpha)) return fail(e);
+    }
+    const ByteView samples = indexed ? ByteView(indices) : ByteView(image.rgba);
+    if (int e = spng_encode_image(ctx, samples.data(), samples.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE))
         return fail(e);
     std::size_t length = 0;
     int e = 0;

@@ -43,7 +43,15 @@ bool HasPngSignature(ByteView bytes);
 // any pixel is read, so that a huge claimed size costs nothing.
 PngDecode DecodePng(ByteView png, int width, int height);
 
-// An 8-bit RGBA PNG of the image. Returns false and fills error on failure.
-bool EncodePng(const RgbaImage& image, Bytes& png, std::string& error);
+// How hard EncodePng works for a small file. Small tries every row filter at
+// zlib's default level (the icon and screen export). Fast writes the rows
+// unfiltered at level 1, as palette indices when the picture has at most 256
+// colours: several times faster, the file a few times larger; for views,
+// which a user exports again and again while finding a width.
+enum class PngEffort { Small, Fast };
+
+// An 8-bit RGBA PNG of the image (Fast: perhaps an 8-bit palette PNG with
+// the same pixels). Returns false and fills error on failure.
+bool EncodePng(const RgbaImage& image, Bytes& png, std::string& error, PngEffort effort = PngEffort::Small);
 
 }  // namespace tessaly

@@ -29,13 +29,15 @@ std::string CheckFor(const std::string& harness, const Bytes& input) {
     if (harness == "png_import") return tessaly::fuzz::CheckPngImport(tessaly::fuzz::WithPngChecksumsFixed(input));
     if (harness == "notes")
         return tessaly::fuzz::CheckNotes({reinterpret_cast<const char*>(input.data()), input.size()});
+    if (harness == "view_import") return tessaly::fuzz::CheckViewImport(input);
     return "unknown harness " + harness;
 }
 
 TEST(FuzzRegressions, EveryKeptInputPassesItsHarnessCheck) {
     ASSERT_TRUE(fs::is_directory(kRegressions)) << kRegressions;
     int replayed = 0;
-    for (const char* harness : {"listing", "compile", "round_trip", "open", "patch", "png_import", "notes"}) {
+    for (const char* harness :
+         {"listing", "compile", "round_trip", "open", "patch", "png_import", "notes", "view_import"}) {
         const fs::path dir = kRegressions / harness;
         if (!fs::is_directory(dir)) continue;
         for (const auto& entry : fs::directory_iterator(dir)) {

@@ -116,6 +116,7 @@ protected:
         Note lost{NoteKind::Comment, 0x0800, {}, RegionKind::NoRegion, 0, 0, "past the code"};
         file.notes = {name, comment, data, lost};
         file.kept = {{9, "name 12", "line 9: not a record"}};
+        file.views = {{"Table", RegionKind::DataSegment, 3, 0x40, 8, 2, ViewFormat::Gray1}};
         return file;
     }
 };
@@ -157,6 +158,7 @@ TEST_F(NotedListing, SurviveAnInsertedLineAndComeOutAtTheCompiledAddresses) {
         }
     }
     EXPECT_EQ(saved.kept, file.kept) << "damaged lines are written back as they stand";
+    EXPECT_EQ(saved.views, file.views) << "named views are written back as they were read";
     // Read back in the compiled game, every note but the lost one stands on the same line again.
     const LineTable editedTable = LineTableOf(BuildSourceMap(edited));
     const ListingNotes reopened = TieNotes(saved, PlaceNotes(saved, compiled.image), FinderOf(editedTable),

@@ -103,5 +103,41 @@ TEST(ImportIntoListing, ATextThatDoesNotCompileIsRefused) {
     EXPECT_NE(error.find("does not compile"), std::string::npos) << error;
 }
 
+// A view in data segment 2 of the sample game, 13 pixels of gray4 a row (a
+// half byte over), with a code line added above it: only the view's bits
+// change in the game the rewritten listing compiles to.
+TEST(ImportViewIntoListing, RewritesOnlyTheViewsBytes) {
+    const std::string listing = Edited(BuildListing(DemoGame()), Before::CodeLineAdded);
+    const CompileResult before = CompileSource(listing);
+    ASSERT_TRUE(before.success);
+    const PixelView view{ReadSegmentPointers(before.image).entry[kPointerFirstSegment + 1], 13, 20, ViewFormat::Gray4};
+    std::uint64_t missing = 0;
+    RgbaImage image = ViewRgba(before.image, view, missing);
+    for (std::size_t i = 0; i < image.rgba.size(); i += 4)
+        if (i % 12 == 0) image.rgba[i] = image.rgba[i + 1] = image.rgba[i + 2] = 0xFF - image.rgba[i];
+    Bytes png;
+    std::string error;
+    ASSERT_TRUE(EncodePng(image, png, error)) << error;
+    ListingImport result;
+    ASSERT_TRUE(ImportViewIntoListing(listing, view, png, "view.png", result, error)) << error;
+    EXPECT_EQ(result.report.rfind("view.png: gray4 view, 13 \u00D7 20 at ", 0), 0u) << result.report;
+
+    const CompileResult after = CompileSource(ApplyListingEdit(listing, result.edit));
+    ASSERT_TRUE(after.success);
+    EXPECT_EQ(after.image, result.game);
+    ASSERT_EQ(after.image.size(), before.image.size());
+    for (std::uint64_t i = 0; i < after.image.size(); ++i) {
+        const bool inView = i >= view.offset && i < view.offset + view.ByteCount();
+        const bool lastOfRow = inView && (i - view.offset) % view.RowBytes() == view.RowBytes() - 1;
+        const std::uint8_t kept = !inView ? 0xFF : lastOfRow ? 0x0F : 0x00;  // the bits that must stay
+        ASSERT_EQ(after.image[i] & kept, before.image[i] & kept) << "byte " << i;
+    }
+    EXPECT_NE(after.image, before.image);
+    EXPECT_EQ(ViewRgba(after.image, view, missing).rgba, image.rgba);
+
+    EXPECT_FALSE(ImportViewIntoListing(listing, {0x100, 13, 20, ViewFormat::Gray4}, png, "view.png", result, error));
+    EXPECT_EQ(error.rfind("view.png: the view (bytes 000100h", 0), 0u) << error;
+}
+
 }  // namespace
 }  // namespace tessaly

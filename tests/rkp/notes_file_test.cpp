@@ -623,4 +623,89 @@ TEST(NotesPlace, DataNotesFollowTheirRegionWhenTheCodeGrows) {
     }
 }
 
+// ---------------------------------------------------------------- named views
+
+TEST(NotesViews, AreReadWrittenByPlaceAndReadBackTheSame) {
+    const std::string text =
+        NotesText({"tessaly-notes 1", "base 24576 1A2B3C4D demo.rkp", "view Title data segment 3 +40 320 240 rgb565be",
+                   "view Font icon +0078 8 1024 gray1", "data icon +0000 first pixel",
+                   "view Back screen image 2 +0000 60 2 rgb565le"});
+    const NotesFile notes = ReadNotes(text);
+    EXPECT_EQ(KeptShown(notes.kept), std::vector<std::string>{});
+    ASSERT_EQ(notes.views.size(), 3u);
+    EXPECT_EQ(notes.views[0], (NamedView{"Title", RegionKind::DataSegment, 3, 0x40, 320, 240, ViewFormat::Rgb565Be}));
+    EXPECT_EQ(notes.views[1], (NamedView{"Font", RegionKind::Icon, 0, 0x78, 8, 1024, ViewFormat::Gray1}));
+    const std::string written = WriteNotes(notes);
+    EXPECT_EQ(written, NotesText({"tessaly-notes 1", "base 24576 1A2B3C4D demo.rkp", "data icon +0000 first pixel",
+                                  "view Font icon +0078 8 1024 gray1", "view Back screen image 2 +0000 60 2 rgb565le",
+                                  "view Title data segment 3 +0040 320 240 rgb565be"}));
+    EXPECT_EQ(WriteNotes(ReadNotes(written)), written);
+}
+
+class NotesDamagedView : public ::testing::TestWithParam<DamagedCase> {};
+
+TEST_P(NotesDamagedView, IsKeptWithItsReason) {
+    const DamagedCase& c = GetParam();
+    const NotesFile notes = ReadNotes(NotesText(
+        {"tessaly-notes 1", "base 24576 1A2B3C4D demo.rkp", "view Font data segment 3 +0040 8 16 gray1", c.line}));
+    EXPECT_EQ(KeptShown(notes.kept), std::vector<std::string>{"line 4: " + c.reason + " | " + c.line});
+    EXPECT_EQ(notes.views.size(), 1u);
+    EXPECT_TRUE(WriteNotes(notes).ends_with("\n" + c.line + "\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, NotesDamagedView,
+    ::testing::Values(
+        DamagedCase{"NameTwice", "view font icon +0000 8 8 gray1",
+                    "the view name 'font' cannot be used: another view is named 'Font'"},
+        DamagedCase{"IconsFileName", "view Icon icon +0000 60 60 rgb565be",
+                    "the view name 'Icon' cannot be used: the icon and the screen images are exported as icon.png"},
+        DamagedCase{"ScreensFileName", "view SCREEN3 icon +0000 60 60 rgb565be",
+                    "the view name 'SCREEN3' cannot be used: the icon and the screen images are exported as "
+                    "screen3.png"},
+        DamagedCase{"BadName", "view a/b icon +0000 8 8 gray1",
+                    "the view name 'a/b' cannot be used: a name holds only ASCII letters, digits, '_' and '.', not "
+                    "'/'"},
+        DamagedCase{"NameAlone", "view Sprite",
+                    "the line ends after the name; the region, offset, width, height "
+                    "and format follow it"},
+        DamagedCase{"CodeRegion", "view Sprite code +0000 8 8 gray1", "the code holds no named views"},
+        DamagedCase{"NoSize", "view Sprite icon +0000",
+                    "the line ends after the offset; the width, height and "
+                    "format follow it"},
+        DamagedCase{"WidthZero", "view Sprite icon +0000 0 8 gray1", "the width '0' is not a number from 1 to 65535"},
+        DamagedCase{"HeightTooLarge", "view Sprite icon +0000 8 65536 gray1",
+                    "the height '65536' is not a number from 1 to 65535"},
+        DamagedCase{"NoFormat", "view Sprite icon +0000 8 8", "the line ends after the height; the format follows it"},
+        DamagedCase{"UnknownFormat", "view Sprite icon +0000 8 8 gray3",
+                    "the format 'gray3' is none of rgb565be, rgb565le, gray8, gray4, gray2, gray1"},
+        DamagedCase{"MoreAfterFormat", "view Sprite icon +0000 8 8 gray1 big", "something follows the format: 'big'"}),
+    NameOfRow());
+
+// A view follows its region when the code grows; one whose region is gone or
+// too short is not placed, saying why.
+TEST(NotesViews, FollowTheirRegionWhenTheCodeGrows) {
+    const GameSpec small = NotedGame(CountingCode(4));
+    const GameSpec grown = NotedGame(CountingCode(300));
+    const NamedView inThird{"Third", RegionKind::DataSegment, 3, 2, 4, 2, ViewFormat::Gray8};
+    for (const GameSpec* spec : {&small, &grown}) {
+        const Bytes game = BuildGame(*spec);
+        const GameMap map = MapGame(game);
+        PixelView view;
+        std::string why;
+        ASSERT_TRUE(PlaceNamedView(map, inThird, view, why)) << why;
+        EXPECT_EQ(view, (PixelView{PlanLayout(*spec).segmentOffset[2] + 2u, 4, 2, ViewFormat::Gray8}));
+        NamedView recorded;
+        ASSERT_TRUE(RecordNamedView(map, view, "Third", recorded, why)) << why;
+        EXPECT_EQ(recorded, inThird);
+
+        EXPECT_FALSE(PlaceNamedView(map, {"Gone", RegionKind::DataSegment, 2, 0, 1, 1, ViewFormat::Gray8}, view, why));
+        EXPECT_EQ(why, "the game has no data segment 2");
+        EXPECT_FALSE(PlaceNamedView(map, {"Far", RegionKind::DataSegment, 3, 10, 1, 1, ViewFormat::Gray8}, view, why));
+        EXPECT_EQ(why, "data segment 3 is 10 bytes long; +000A lies past its end");
+        EXPECT_FALSE(RecordNamedView(map, {kHeaderSize, 1, 1, ViewFormat::Gray8}, "Code", recorded, why));
+        EXPECT_EQ(why, "0000A0h lies in the code, which holds no named views");
+    }
+}
+
 }  // namespace

@@ -294,6 +294,30 @@ TEST(PngFiles, WrittenPicturesReadBackUnchanged) {
     test::ExpectSameBytes(image.rgba, decoded.image.rgba);
 }
 
+// The fast writing takes a palette for up to 256 colours (transparent ones
+// among them) and RGBA beyond: the same pixels come back either way, and at
+// exactly 256 and 257 colours.
+TEST(PngFiles, WrittenFastPicturesReadBackUnchanged) {
+    for (const int colours : {1, 2, 256, 257, 4000}) {
+        RgbaImage image{50, 80, {}};
+        for (int i = 0; i < 50 * 80; ++i) {
+            const int c = i % colours;
+            image.rgba.insert(image.rgba.end(), {std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c * 7),
+                                                 std::uint8_t(c % 3 == 0 ? 0 : 255)});
+        }
+        Bytes fast, small;
+        std::string error;
+        ASSERT_TRUE(EncodePng(image, fast, error, PngEffort::Fast)) << error;
+        ASSERT_TRUE(EncodePng(image, small, error)) << error;
+        const PngDecode decoded = DecodePng(fast, 50, 80);
+        ASSERT_EQ(decoded.status, PngStatus::Ok) << decoded.error;
+        SCOPED_TRACE(std::to_string(colours) + " colours");
+        test::ExpectSameBytes(image.rgba, decoded.image.rgba);
+        EXPECT_EQ(fast[25], colours <= 256 ? 3 : 6) << "the colour type";
+        EXPECT_EQ(small[25], 6);
+    }
+}
+
 struct BadPngCase {
     const char* name;
     std::function<Bytes()> make;
