@@ -35,6 +35,7 @@ void InstallEditorContextMenu(SourceEditor* editor, ListingLexer* lexer, EditorM
                          menu->addAction(QStringLiteral("Name\u2026\tCtrl+N"), editor, commands.name);
                          menu->addAction(QStringLiteral("Notes\tCtrl+Shift+N"), editor, commands.notes);
                          menu->addAction(QStringLiteral("Changes\tCtrl+Shift+D"), editor, commands.changes);
+            menu->addAction(QStringLiteral("Bytes as a picture\tCtrl+Shift+P"), editor, commands.pictureView);
                          if (commands.extend) commands.extend(menu);
                          menu->setAttribute(Qt::WA_DeleteOnClose);
                          menu->popup(editor->mapToGlobal(at));

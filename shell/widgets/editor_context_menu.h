@@ -23,6 +23,7 @@ struct EditorMenuCommands {
     std::function<void()> name;
     std::function<void()> notes;
     std::function<void()> changes;
+    std::function<void()> pictureView;
     // The two colour choices, remembered by the window.
     std::function<void(bool plain)> setPlainText;
     std::function<void(bool dark)> setDarkPaper;

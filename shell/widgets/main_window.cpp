@@ -42,6 +42,7 @@
 #include "shell/widgets/live_checks.h"
 #include "shell/widgets/message_list.h"
 #include "shell/widgets/note_keeper.h"
+#include "shell/widgets/pixel_view_panel.h"
 #include "shell/widgets/preview_picture.h"
 #include "shell/widgets/search_field.h"
 #include "shell/widgets/side_panels.h"
@@ -184,6 +185,9 @@ void MainWindow::CreateEditorParts() {
     panels_ = new SidePanels(this, editor_, mapKeeper_, notes_);
     changes_ = new ChangesPanel(this, panels_, editor_, notes_, platform_);
     connect(changes_, &ChangesPanel::jumpWanted, navigation_, qOverload<std::size_t>(&EditorNavigation::JumpTo));
+    pixelView_ = new PixelViewPanel(this, panels_, editor_, mapKeeper_, notes_, platform_);
+    connect(pixelView_, &PixelViewPanel::jumpWanted, navigation_, qOverload<std::size_t>(&EditorNavigation::JumpTo));
+    connect(pixelView_, &PixelViewPanel::gameChanged, this, [this](ByteView game) { RedrawPreviews(game); });
     connect(checks_, &LiveChecks::jumpWanted, navigation_, qOverload<std::size_t>(&EditorNavigation::JumpTo));
     connect(panels_, &SidePanels::jumpWanted, navigation_, qOverload<std::size_t>(&EditorNavigation::JumpTo));
     connect(navigation_, &EditorNavigation::layoutChanged, this, &MainWindow::LayoutControls);
@@ -200,6 +204,7 @@ void MainWindow::CreateEditorParts() {
     commands.name = [this] { notes_->EditName(); };
     commands.notes = [this] { panels_->ToggleNotes(); };
     commands.changes = [this] { changes_->Toggle(); };
+    commands.pictureView = [this] { pixelView_->OpenAtCaret(); };
     commands.setPlainText = [this](bool plain) { SetPlainText(plain); };
     commands.setDarkPaper = [this](bool dark) { SetPaper(dark ? PaperKind::Dark : PaperKind::Yellow); };
     commands.extend = [this](QMenu* menu) { listingCommands_->AddEditorActions(menu); };
@@ -362,6 +367,7 @@ void MainWindow::CreateEditorShortcuts() {
         {QKeySequence(Qt::CTRL | Qt::Key_N), [this] { notes_->EditName(); }},
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), [this] { panels_->ToggleNotes(); }},
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), [this] { changes_->Toggle(); }},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), [this] { pixelView_->Toggle(); }},
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
          [this] {
              QWidget* load = Control(kLoadButtonId);
@@ -484,6 +490,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 bool MainWindow::FilterKeyPress(QWidget* widget, QKeyEvent* key) {
     // Keys of the editor parts' own fields and of the open list of choices.
     if (navigation_->OwnsKey(widget) || panels_->OwnsKey(widget) || changes_->OwnsKey(widget) ||
+        pixelView_->OwnsKey(widget) ||
         completion_->OwnsKey(widget, key))
         return false;
     const bool ctrl = key->modifiers() & Qt::ControlModifier;
@@ -626,6 +633,7 @@ void MainWindow::OpenFile(const QString& path) {
     SaveSettings();
     const QString notesReport = notes_->OpenBeside(opened_.path.string(), opened_.game);
     // After the notes: a listing's base game is named in them.
+    pixelView_->SetDocumentPath(opened_.path.string());
     if (opened_.kind == DocumentKind::Game) changes_->OpenedGame(opened_.game, opened_.path.string());
     else changes_->OpenedText(opened_.path.string());
     if (!notesReport.isEmpty()) platform_.showMessageBox(notesReport, QString::fromLatin1(kNotesTitle));
@@ -654,6 +662,7 @@ void MainWindow::SaveSource() {
     // The notes beside a listing describe the game it compiles to.
     const Bytes image = notes_->HasNotesToWrite() ? tessaly::CompileSource(editor_->SourceText()).image : Bytes();
     changes_->SavedAs(path.string());
+    pixelView_->SetDocumentPath(path.string());
     if (!notes_->SaveBeside(path.string(), path.filename().string(), image, &error,
                             changes_->BaseRecordFor(path.string()))) {
         platform_.showMessageBox(QString::fromLocal8Bit(error), Latin1(kFailureTitle));
@@ -700,6 +709,7 @@ void MainWindow::ShowCommandList() {
     opened_ = {};
     notes_->Clear();
     changes_->OpenedNothing();
+    pixelView_->SetDocumentPath({});
 }
 
 void MainWindow::JumpToListedLine() {

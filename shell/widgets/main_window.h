@@ -33,6 +33,7 @@ class ListingLexer;
 class LiveChecks;
 class MessageList;
 class NoteKeeper;
+class PixelViewPanel;
 class PreviewPicture;
 class SearchField;
 class SidePanels;
@@ -88,6 +89,7 @@ public:
     ListingCommands* Commands() const { return listingCommands_; }
     NoteKeeper* Notes() const { return notes_; }
     ChangesPanel* Changes() const { return changes_; }
+    PixelViewPanel* PixelView() const { return pixelView_; }
 
     const ShellState& Shell() const { return shell_; }
     const EditorState& Editing() const { return editing_; }
@@ -172,6 +174,7 @@ private:
     SidePanels* panels_ = nullptr;
     NoteKeeper* notes_ = nullptr;
     ChangesPanel* changes_ = nullptr;
+    PixelViewPanel* pixelView_ = nullptr;
     InstructionCompletion* completion_ = nullptr;
     SearchField* searchField_ = nullptr;
     MessageList* messageList_ = nullptr;

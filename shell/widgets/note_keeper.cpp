@@ -464,4 +464,30 @@ bool NoteKeeper::RememberBase(const std::string& path, const NotesBase& base, st
     return true;
 }
 
+bool NoteKeeper::RememberView(const std::string& path, const NamedView& view, const NotesBase& baseIfNew,
+                              std::string* error) {
+    const std::string notesPath = NotesPathFor(path);
+    if (!unreadablePath_.empty() && notesPath == unreadablePath_) {
+        if (error) *error = notesPath + " could not be read when the file was opened; it is left as it stands";
+        return false;
+    }
+    const NotesReading reading = ReadNotesFile(notesPath);
+    if (!reading.notes && !reading.missing) {
+        if (error) *error = reading.error;
+        return false;
+    }
+    NotesFile file = reading.notes ? *reading.notes : NotesFile{};
+    if (!file.base) file.base = baseIfNew;
+    const auto replace = [&](std::vector<NamedView>& views) {
+        const auto same = std::find_if(views.begin(), views.end(), [&](const NamedView& v) { return v.name == view.name; });
+        if (same != views.end()) *same = view;
+        else views.push_back(view);
+    };
+    replace(file.views);
+    if (!WriteNotesFile(notesPath, file, error)) return false;
+    replace(notes_.views);
+    emit notesChanged();
+    return true;
+}
+
 }  // namespace tessaly

@@ -69,6 +69,10 @@ public:
     // (a new file holding only it when there is none), leaving every other
     // record of the file as it stands; the notes kept here take it too.
     bool RememberBase(const std::string& path, const NotesBase& base, std::string* error);
+    // Writes a named picture view into the notes file beside path at once, in
+    // place of one of the same name, leaving every other record as it stands;
+    // the notes kept here take it too. A new file gets baseIfNew as its base.
+    bool RememberView(const std::string& path, const NamedView& view, const NotesBase& baseIfNew, std::string* error);
 
     // Brought up to date with the text first.
     const ListingNotes& Notes();
