@@ -1,0 +1,189 @@
+#include "cli/find_command.h"
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <ostream>
+
+#include "asm/listing_search.h"
+#include "cli/cli_support.h"
+#include "io/code_page.h"
+#include "io/hex_digits.h"
+#include "io/text_format.h"
+#include "rkp/instruction_search.h"
+#include "rkp/source_file.h"
+
+namespace tessaly {
+namespace {
+
+// Hits are written as they come, a piece at a time: a pattern such as * has
+// a line for every code word of the largest game.
+constexpr std::size_t kFindPieceSize = 1 << 20;
+
+struct FindOutput {
+    const cli::Streams& io;
+    std::string piece;
+    bool failed = false;
+
+    void Add(std::string_view text) {
+        piece += text;
+        if (piece.size() >= kFindPieceSize) Flush();
+    }
+    void Flush() {
+        if (!failed && !piece.empty() && !cli::PrintText(piece, io)) failed = true;
+        piece.clear();
+    }
+};
+
+std::string JsonText(std::string_view text) {
+    return nlohmann::ordered_json(std::string(text))
+        .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::string Counted(std::size_t n, const char* one, const char* many) {
+    return Format("%zu %s\n", n, n == 1 ? one : many);
+}
+
+// "0002       164  2C00  MOVL    r12,#00H": word address, file offset, word, text.
+std::string HitLine(const InstructionHit& hit) {
+    return Format("%04X  %8llu  %04X  %s\n", static_cast<unsigned>(hit.wordIndex & 0xFFFF),
+                  static_cast<unsigned long long>(hit.offset), hit.word, hit.text.c_str());
+}
+
+std::string HitJson(const InstructionHit& hit, bool first) {
+    return Format(
+        "%s    {\n      \"word_address\": \"%04X\",\n      \"offset\": %llu,\n      \"word\": \"%04X\",\n"
+        "      \"text\": %s\n    }",
+        first ? "" : ",\n", static_cast<unsigned>(hit.wordIndex & 0xFFFF), static_cast<unsigned long long>(hit.offset),
+        hit.word, JsonText(hit.text).c_str());
+}
+
+// The document's head up to its list, and its end, in the layout the other
+// commands' JSON has (two blanks a level).
+std::string JsonHead(const std::string& pattern, std::size_t count, const char* list) {
+    return Format("{\n  \"pattern\": %s,\n  \"count\": %zu,\n  \"%s\": [", JsonText(pattern).c_str(), count, list);
+}
+
+std::string JsonTail(std::size_t count) { return count == 0 ? "]\n}\n" : "\n  ]\n}\n"; }
+
+// Prints the hits that hitAt makes of each index: text lines and the count, or the document.
+template <typename HitAt>
+int PrintHits(const FindOptions& options, const std::string& pattern, std::size_t count, HitAt hitAt,
+              const cli::Streams& io) {
+    FindOutput out{io, {}, false};
+    if (options.json) out.Add(JsonHead(pattern, count, "hits") + (count == 0 ? "" : "\n"));
+    for (std::size_t i = 0; i < count; ++i) out.Add(options.json ? HitJson(hitAt(i), i == 0) : HitLine(hitAt(i)));
+    out.Add(options.json ? JsonTail(count) : Counted(count, "hit", "hits"));
+    out.Flush();
+    if (out.failed) return 2;
+    return count == 0 ? 1 : 0;
+}
+
+int PrintCoveredWords(const FindOptions& options, const std::string& pattern, const WordSet& words,
+                      const cli::Streams& io) {
+    const OpcodeTables& opcodes = Opcodes();
+    const std::size_t count = words.count();
+    FindOutput out{io, {}, false};
+    if (options.json) out.Add(JsonHead(pattern, count, "words") + (count == 0 ? "" : "\n"));
+    std::size_t written = 0;
+    for (int w = 0; w < kWordCount; ++w) {
+        if (!words[static_cast<std::size_t>(w)]) continue;
+        std::string_view text = OpcodeTable(opcodes, static_cast<std::uint16_t>(w));
+        while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+        if (options.json)
+            out.Add(Format("%s    {\n      \"word\": \"%04X\",\n      \"text\": %s\n    }", written == 0 ? "" : ",\n",
+                           w, JsonText(text).c_str()));
+        else out.Add(Format("%04X  %.*s\n", w, static_cast<int>(text.size()), text.data()));
+        ++written;
+    }
+    out.Add(options.json ? JsonTail(count) : Counted(count, "word", "words"));
+    out.Flush();
+    if (out.failed) return 2;
+    return count == 0 ? 1 : 0;
+}
+
+// The character (counted from 1, a UTF-8 sequence as one) that starts at byte.
+std::size_t CharacterNumber(std::string_view text, std::size_t byte) {
+    std::size_t n = 1;
+    for (std::size_t i = 0; i < byte && i < text.size(); ++i) n += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+    return n;
+}
+
+// "rkptool: find: the pattern, character 7: why", the pattern and a mark under the character.
+void RefusePattern(const std::string& pattern, const PatternReading& reading, const cli::Streams& io) {
+    std::string shown = pattern;
+    for (char& c : shown)
+        if (c == '\t') c = ' ';
+    io.err << Format("rkptool: find: the pattern, character %zu: %s\n", reading.faultAt, reading.fault.c_str());
+    if (!TrimBlanks(shown).empty()) io.err << "  " << shown << "\n" << std::string(reading.faultAt + 1, ' ') << "^\n";
+    io.err.flush();
+}
+
+}  // namespace
+
+CLI::App* AddFindCommand(CLI::App& app, FindOptions& options) {
+    auto* find = app.add_subcommand("find",
+                                    "Find the code words an instruction pattern matches in a game or a listing "
+                                    "(exit 0 found, 1 none, 2 trouble)");
+    find->add_option("FILE PATTERN", options.arguments,
+                     "The game or listing and the pattern (see the manual page); with --words the pattern alone")
+        ->required()
+        ->expected(1, 2);
+    find->add_flag("--words", options.words, "List every word the pattern covers, with its text; no file");
+    find->add_flag("--json", options.json, "Print one JSON document (see docs/find-json.md)");
+    return find;
+}
+
+int RunFindCommand(const FindOptions& options, const cli::Streams& io) {
+    const std::size_t wanted = options.words ? 1 : 2;
+    if (options.arguments.size() != wanted) {
+        io.err << (options.words ? "rkptool: find: --words takes the pattern alone, no file\n"
+                                 : "rkptool: find: needs a FILE and a PATTERN (or --words PATTERN)\n");
+        return 2;
+    }
+    const std::string& pattern = options.arguments.back();
+    const PatternReading reading = ReadInstructionPattern(pattern);
+    if (!reading.pattern) {
+        RefusePattern(pattern, reading, io);
+        return 2;
+    }
+    if (options.words) {
+        if (reading.pattern->steps.size() > 1) {
+            const PatternReading sequence{std::nullopt, CharacterNumber(pattern, pattern.find(';')),
+                                          "a sequence covers runs of words, not single ones; --words takes a "
+                                          "pattern of one word"};
+            RefusePattern(pattern, sequence, io);
+            return 2;
+        }
+        return PrintCoveredWords(options, pattern, CoveredWords(*reading.pattern), io);
+    }
+
+    const std::string& path = options.arguments[0];
+    const auto file = cli::ReadFileOrComplain(path, io);
+    if (!file) return 2;
+    const ByteView bytes = file->view();
+    if (HasRkpSignature(bytes)) {
+        const std::vector<std::uint64_t> starts = MatchCode(*reading.pattern, GameCode(bytes));
+        return PrintHits(
+            options, pattern, starts.size(), [&](std::size_t i) { return HitAt(bytes, starts[i]); }, io);
+    }
+
+    // A listing is read as asm reads it, so that the hits are in the game asm would write.
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::string readable;
+    if (text.find('\t') != std::string_view::npos) text = readable = ExpandTabs(text);
+    if (HasBareLineFeed(text)) {
+        text = readable = WithCrLfLineEnds(text);
+        cli::Complain(io.err, path, "note: lines ending in LF alone were read as CR LF lines");
+    }
+    const ListingSearch search = FindInListing(*reading.pattern, text);
+    if (!search.compiled) {
+        for (const std::string& m : search.messages) io.err << Cp1252ToUtf8(m) << "\n";
+        io.err.flush();
+        return 2;
+    }
+    return PrintHits(
+        options, pattern, search.hits.size(), [&](std::size_t i) { return search.hits[i]; }, io);
+}
+
+}  // namespace tessaly
