@@ -25,20 +25,25 @@ constexpr char kTargetMark = '\x01';
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Upper case, every run of blanks as one blank, none at either end: how both
-// the pattern's texts and the instruction texts are compared.
-std::string Normalised(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
+// the pattern's texts and the instruction texts are compared. Writes at most
+// text.size() characters to out and returns how many.
+std::size_t Normalise(std::string_view text, char* out) {
+    std::size_t n = 0;
     for (char c : text) {
-        if (IsBlank(c)) {
-            if (!out.empty() && out.back() != ' ') out.push_back(' ');
-        } else {
-            out.push_back(UpperAscii(c));
-        }
+        if (!IsBlank(c)) out[n++] = UpperAscii(c);
+        else if (n > 0 && out[n - 1] != ' ') out[n++] = ' ';
     }
-    if (!out.empty() && out.back() == ' ') out.pop_back();
+    if (n > 0 && out[n - 1] == ' ') --n;
+    return n;
+}
+
+std::string Normalised(std::string_view text) {
+    std::string out(text.size(), ' ');
+    out.resize(Normalise(text, out.data()));
     return out;
 }
+
+std::string_view View(const ComparedText& t) { return {t.chars.data(), t.length}; }
 
 // How a target mark in a branch template meets a literal of the pattern.
 enum class TargetDigits {
@@ -77,23 +82,32 @@ bool Glob(std::string_view pattern, std::string_view text, TargetDigits marks = 
     return p == pattern.size();
 }
 
-// The pattern's own text of a word: branch targets as marks.
-std::vector<BranchTemplate> BranchTemplates(const OpcodeTables& opcodes) {
-    std::vector<BranchTemplate> templates(kBranchWordEnd);
-    for (std::size_t w = 0; w < kBranchWordEnd; ++w) {
+// Every word's text as compared, and the branch words' texts with their
+// targets as marks (by word, below kBranchWordEnd).
+struct ComparedTexts {
+    std::vector<ComparedText> words, branches;
+};
+
+ComparedTexts ReadComparedTexts(const OpcodeTables& opcodes) {
+    ComparedTexts texts;
+    texts.words.resize(kWordCount);
+    texts.branches.resize(kBranchWordEnd);
+    for (int w = 0; w < kWordCount; ++w) {
         const auto word = static_cast<std::uint16_t>(w);
+        const std::string_view table = OpcodeTable(opcodes, word);
+        ComparedText& t = texts.words[word];
+        t.length = static_cast<std::uint8_t>(Normalise(table.substr(0, kOpcodeSlot), t.chars.data()));
         if (!IsBranchForm(word)) continue;
         char text30[30];
         std::memset(text30, ' ', 30);
-        const std::string_view table = OpcodeTable(opcodes, word);
         std::memcpy(text30, table.data(), std::min<std::size_t>(table.size(), 30));
-        BranchTemplate& b = templates[w];
-        b.distance = static_cast<int>(WriteBranchTarget(text30, 0));
+        ComparedText& b = texts.branches[word];
+        b.distance = static_cast<std::int16_t>(WriteBranchTarget(text30, 0));
         std::memset(text30 + kBranchTargetAt, kTargetMark, 4);
-        b.text = Normalised(std::string_view(text30, 30));
-        b.targetAt = b.text.find(kTargetMark);
+        b.length = static_cast<std::uint8_t>(Normalise(std::string_view(text30, 30), b.chars.data()));
+        b.targetAt = static_cast<std::uint8_t>(View(b).find(kTargetMark));
     }
-    return templates;
+    return texts;
 }
 
 // A text of the pattern: the words it matches wherever they stand, and the
@@ -102,21 +116,6 @@ struct TextWords {
     WordSet fixed, placed;
 };
 
-// The instruction texts as compared, and the branch words' templates.
-struct ComparedTexts {
-    std::vector<std::string> words;  // every word's table text, normalised
-    std::vector<BranchTemplate> branches;
-};
-
-ComparedTexts ReadComparedTexts(const OpcodeTables& opcodes) {
-    ComparedTexts texts;
-    texts.words.reserve(kWordCount);
-    for (int w = 0; w < kWordCount; ++w)
-        texts.words.push_back(Normalised(OpcodeTable(opcodes, static_cast<std::uint16_t>(w))));
-    texts.branches = BranchTemplates(opcodes);
-    return texts;
-}
-
 TextWords WordsOfText(const std::string& text, const ComparedTexts& texts) {
     TextWords words;
     // A code line's text is at most 30 characters, so a pattern of more
@@ -124,11 +123,11 @@ TextWords WordsOfText(const std::string& text, const ComparedTexts& texts) {
     if (std::count_if(text.begin(), text.end(), [](char c) { return c != '*'; }) > 30) return words;
     for (int w = 0; w < kWordCount; ++w) {
         const auto word = static_cast<std::uint16_t>(w);
-        if (w < static_cast<int>(kBranchWordEnd) && !texts.branches[static_cast<std::size_t>(w)].text.empty()) {
-            const std::string& shape = texts.branches[static_cast<std::size_t>(w)].text;
+        if (w < static_cast<int>(kBranchWordEnd) && texts.branches[word].length != 0) {
+            const std::string_view shape = View(texts.branches[word]);
             if (Glob(text, shape, TargetDigits::NoLiteral)) words.fixed.set(word);
             else if (Glob(text, shape, TargetDigits::AnyDigit)) words.placed.set(word);
-        } else if (Glob(text, texts.words[word])) {
+        } else if (Glob(text, View(texts.words[word]))) {
             words.fixed.set(word);
         }
     }
@@ -299,14 +298,11 @@ namespace {
 // word index: its text with the target filled in, against each text.
 bool MatchesPlaced(const InstructionPattern& pattern, const PatternStep& step, std::uint16_t word,
                    std::uint64_t wordIndex) {
-    const BranchTemplate& b = pattern.branches[word];
-    char text[32];
-    const std::size_t length = std::min<std::size_t>(b.text.size(), sizeof text);
-    std::memcpy(text, b.text.data(), length);
-    const auto target = static_cast<std::uint64_t>(static_cast<std::int64_t>(wordIndex) + b.distance);
-    WriteHexDigits(text + b.targetAt, target & 0xFFFF, 4);
-    const std::string_view shown(text, length);
-    return std::any_of(step.texts.begin(), step.texts.end(), [&](const std::string& t) { return Glob(t, shown); });
+    ComparedText shown = pattern.branches[word];
+    const auto target = static_cast<std::uint64_t>(static_cast<std::int64_t>(wordIndex) + shown.distance);
+    WriteHexDigits(shown.chars.data() + shown.targetAt, target & 0xFFFF, 4);
+    return std::any_of(step.texts.begin(), step.texts.end(),
+                       [&](const std::string& t) { return Glob(t, View(shown)); });
 }
 
 std::uint16_t WordAt(ByteView code, std::uint64_t index) {

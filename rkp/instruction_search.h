@@ -12,6 +12,7 @@
 // target), and only those words whose match depends on it are matched there.
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <optional>
@@ -33,18 +34,20 @@ struct PatternStep {
     WordSet placed;                  // branch words that match for some targets only
 };
 
-// A branch word's text as matched: upper case, one blank for a run, with
-// room for the four target digits at targetAt.
-struct BranchTemplate {
-    std::string text;
-    std::size_t targetAt = 0;
-    int distance = 0;
+// An instruction text as matched: upper case, one blank for a run, none at
+// either end. A branch word's holds marks for the four target digits at
+// targetAt, filled in where the word stands.
+struct ComparedText {
+    std::array<char, kOpcodeSlot> chars{};
+    std::uint8_t length = 0;  // 0: no text (a word that is no branch, in the branch templates)
+    std::uint8_t targetAt = 0;
+    std::int16_t distance = 0;  // a branch word's target minus its own index
 };
 
 struct InstructionPattern {
     std::string source;  // as given
     std::vector<PatternStep> steps;
-    std::vector<BranchTemplate> branches;  // by word, 0000 to 4FFF; empty for other words
+    std::vector<ComparedText> branches;  // by word, 0000 to 4FFF; no text for other words
 };
 
 // A pattern, or why not: the character (counted from 1, a UTF-8 sequence
