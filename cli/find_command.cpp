@@ -125,23 +125,22 @@ CLI::App* AddFindCommand(CLI::App& app, FindOptions& options) {
     auto* find = app.add_subcommand("find",
                                     "Find the code words an instruction pattern matches in a game or a listing "
                                     "(exit 0 found, 1 none, 2 trouble)");
-    find->add_option("FILE PATTERN", options.arguments,
-                     "The game or listing and the pattern (see the manual page); with --words the pattern alone")
-        ->required()
-        ->expected(1, 2);
+    find->add_option("FILE", options.file, "The game or the listing to search (none with --words)");
+    find->add_option("PATTERN", options.pattern, "The instruction pattern (see the manual page rkptool(1))");
     find->add_flag("--words", options.words, "List every word the pattern covers, with its text; no file");
     find->add_flag("--json", options.json, "Print one JSON document (see docs/find-json.md)");
     return find;
 }
 
 int RunFindCommand(const FindOptions& options, const cli::Streams& io) {
-    const std::size_t wanted = options.words ? 1 : 2;
-    if (options.arguments.size() != wanted) {
-        io.err << (options.words ? "rkptool: find: --words takes the pattern alone, no file\n"
-                                 : "rkptool: find: needs a FILE and a PATTERN (or --words PATTERN)\n");
+    // The parser hands the first argument to FILE: with --words it is the pattern.
+    if (options.words ? (!options.file || options.pattern) : !options.pattern) {
+        io.err << (!options.words ? "rkptool: find: needs a FILE and a PATTERN (or --words PATTERN)\n"
+                   : options.file ? "rkptool: find: --words takes the pattern alone, no file\n"
+                                  : "rkptool: find: --words needs a PATTERN\n");
         return 2;
     }
-    const std::string& pattern = options.arguments.back();
+    const std::string& pattern = options.words ? *options.file : *options.pattern;
     const PatternReading reading = ReadInstructionPattern(pattern);
     if (!reading.pattern) {
         RefusePattern(pattern, reading, io);
@@ -158,7 +157,7 @@ int RunFindCommand(const FindOptions& options, const cli::Streams& io) {
         return PrintCoveredWords(options, pattern, CoveredWords(*reading.pattern), io);
     }
 
-    const std::string& path = options.arguments[0];
+    const std::string& path = *options.file;
     const auto file = cli::ReadFileOrComplain(path, io);
     if (!file) return 2;
     const ByteView bytes = file->view();

@@ -2,8 +2,8 @@
 // matches in a game or a listing; or the words a pattern covers.
 #pragma once
 
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "cli/cli_support.h"
 
@@ -14,7 +14,7 @@ class App;
 namespace tessaly {
 
 struct FindOptions {
-    std::vector<std::string> arguments;  // FILE PATTERN, or PATTERN alone with --words
+    std::optional<std::string> file, pattern;  // with --words, the one argument given is the pattern
     bool words = false;
     bool json = false;
 };
