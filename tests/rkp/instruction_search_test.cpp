@@ -19,7 +19,8 @@
 #include "support/game_builder.h"
 #include "support/listing_lines.h"
 
-namespace {
+// Named, not anonymous: the test files are compiled as one unit.
+namespace instruction_search_test {
 
 using namespace tessaly;
 using namespace tessaly::test;
@@ -348,4 +349,4 @@ TEST(GameCode, IsWhatTheListingListsAsCode) {
     }
 }
 
-}  // namespace
+}  // namespace instruction_search_test
