@@ -8,6 +8,7 @@
 #include "asm/listing_search.h"
 #include "io/text_lines.h"
 #include "rkp/listing.h"
+#include "rkp/listing_columns.h"
 #include "support/game_builder.h"
 
 // Named, not anonymous: the test files are compiled as one unit.
@@ -90,6 +91,36 @@ TEST(ListingSearch, AnEditedListingIsSearchedAsItCompiles) {
     const ListingSearch nops = FindInListing(Pattern("NOP"), listing);
     ASSERT_EQ(nops.hits.size(), 3u);
     EXPECT_EQ(nops.hits[0].line, movl + 2);
+}
+
+TEST(ListingSearch, ALineIsReadAsItShowsItsWordBesideItsText) {
+    GameSpec g;
+    g.code = {0x4A00, 0xA705, 0xF123};  // illegal; CALL r0, compiled as A700; illegal
+    g.segments = {Sequence(8)};
+    std::vector<std::string> lines = SplitLines(BuildListing(BuildGame(g)));
+    const std::size_t first = LineOf(lines, "&H4A00");
+    ASSERT_NE(first, 0u);
+    const ListingSearch search = FindInListing(Pattern("*"), JoinLines(lines));
+    ASSERT_TRUE(search.compiled);
+    ASSERT_EQ(search.hits.size(), 3u);
+    EXPECT_EQ(search.hits[0].word, 0x4A00);
+    EXPECT_EQ(search.hits[1].word, 0xA705);
+    EXPECT_EQ(search.hits[2].word, 0xF123);
+    EXPECT_EQ(search.hits[2].text, "NOP   (->ILLEGALER COMMAND!!)");
+    // Written as it compiles all the same.
+    EXPECT_EQ(search.image[kHeaderSize], 0xCF);
+    EXPECT_EQ(search.image[kHeaderSize + 2], 0xA7);
+    EXPECT_EQ(search.image[kHeaderSize + 3], 0x00);
+
+    // Edited texts: the bytes column is stale and the word is what the line compiles to.
+    lines[first - 1].replace(kTextColumn.at, kTextColumn.width, std::string("NOP").append(27, ' '));
+    lines[first].replace(kTextColumn.at, kTextColumn.width, std::string("CALL    r1").append(20, ' '));
+    const ListingSearch edited = FindInListing(Pattern("*"), JoinLines(lines));
+    ASSERT_EQ(edited.hits.size(), 3u);
+    EXPECT_EQ(edited.hits[0].word, 0xCF00);
+    EXPECT_EQ(edited.hits[1].word, 0xA710);
+    EXPECT_EQ(edited.hits[1].text, "CALL    r1");
+    EXPECT_EQ(edited.hits[2].word, 0xF123);
 }
 
 TEST(ListingSearch, AListingThatDoesNotCompileGivesItsMessages) {

@@ -27,9 +27,9 @@ protected:
     TempFolder folder{std::string("find-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()};
     const fs::path dir = folder.path;
     void SetUp() override {
-        // MOVL r12,#00H; CALL to word 2; CMP r2,+0; BZ to word 4; illegal; NOP.
+        // MOVL r12,#00H; CALL to word 2; CMP r2,+0; BZ to word 4; illegal; NOP; CALL r0 (as A700 is).
         GameSpec g;
-        g.code = {0x2C00, 0x1001, 0xA120, 0x4001, 0x4A00, 0xCF00};
+        g.code = {0x2C00, 0x1001, 0xA120, 0x4001, 0x4A00, 0xCF00, 0xA705};
         g.segments = {Sequence(8)};
         const Bytes game = BuildGame(g);
         WriteFile(dir / "game.rkp", game);
@@ -58,18 +58,26 @@ TEST_F(RkptoolFind, OneLineAHitThenTheCount) {
               "2 hits\n");
 }
 
-TEST_F(RkptoolFind, AListingIsSearchedAsTheGameItCompilesTo) {
-    for (const std::string pattern : {"CALL LB:0002*", "w:?0??", "CMP * ; BZ*"}) {
+TEST_F(RkptoolFind, AListingIsSearchedAsItReads) {
+    // Its own listing reads as the game, also where a word compiles to another
+    // of the same text (A705 to A700) or an illegal one to NOP.
+    for (const std::string pattern : {"*", "CALL LB:0002*", "w:?0??", "CMP * ; BZ*", "NOP (*", "w:A705"}) {
         const ToolRun game = Find({P("game.rkp"), pattern}), listing = Find({P("game.lst"), pattern});
         EXPECT_EQ(listing.status, game.status) << pattern;
         EXPECT_EQ(listing.out, game.out) << pattern;
         EXPECT_EQ(listing.err, "") << pattern;
     }
-    // The text a listing shows for an illegal word compiles to NOP, as asm makes it.
-    const ToolRun game = Find({P("game.rkp"), "NOP (*"}), listing = Find({P("game.lst"), "NOP (*"});
-    EXPECT_EQ(game.out, "0004       168  4A00  NOP   (->ILLEGALER COMMAND!!)\n1 hit\n");
-    EXPECT_EQ(listing.status, 1);
-    EXPECT_EQ(Find({P("game.lst"), "NOP"}).out, "0004       168  CF00  NOP\n0005       170  CF00  NOP\n2 hits\n");
+    // A line whose text was edited is what it compiles to; its bytes column no longer counts.
+    std::string listing = BuildListing(ReadFileBytes(dir / "game.rkp"));
+    const std::size_t illegal = listing.find("NOP   (->ILLEGALER COMMAND!!)");
+    ASSERT_NE(illegal, std::string::npos);
+    listing.replace(illegal, 30, "NOP                           ");
+    WriteFile(dir / "edited.lst", Bytes(listing.begin(), listing.end()));
+    EXPECT_EQ(Find({P("edited.lst"), "w:4A00"}).status, 1);
+    EXPECT_EQ(Find({P("edited.lst"), "w:CF00"}).out,
+              "0004       168  CF00  NOP\n"
+              "0005       170  CF00  NOP\n"
+              "2 hits\n");
 }
 
 TEST_F(RkptoolFind, ExitStatusSaysFoundNoneOrTrouble) {
