@@ -3,6 +3,9 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <ostream>
 
 #include "asm/listing_search.h"
@@ -45,9 +48,22 @@ std::string Counted(std::size_t n, const char* one, const char* many) {
 }
 
 // "0002       164  2C00  MOVL    r12,#00H": word address, file offset, word, text.
-std::string HitLine(const InstructionHit& hit) {
-    return Format("%04X  %8llu  %04X  %s\n", static_cast<unsigned>(hit.wordIndex & 0xFFFF),
-                  static_cast<unsigned long long>(hit.offset), hit.word, hit.text.c_str());
+// Written without printf: a pattern such as * has a line for every code word.
+void AddHitLine(std::string& out, const InstructionHit& hit) {
+    char head[32];
+    WriteHexDigits(head, hit.wordIndex & 0xFFFF, 4);
+    char digits[24];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, hit.offset);
+    const auto length = static_cast<std::size_t>(end - digits);
+    const std::size_t width = std::max<std::size_t>(length, 8);
+    std::memset(head + 4, ' ', 2 + width - length);
+    std::memcpy(head + 6 + width - length, digits, length);
+    std::memcpy(head + 6 + width, "  ", 2);
+    WriteHexDigits(head + 8 + width, hit.word, 4);
+    std::memcpy(head + 12 + width, "  ", 2);
+    out.append(head, 14 + width);
+    out += hit.text;
+    out += '\n';
 }
 
 std::string HitJson(const InstructionHit& hit, bool first) {
@@ -72,7 +88,11 @@ int PrintHits(const FindOptions& options, const std::string& pattern, std::size_
               const cli::Streams& io) {
     FindOutput out{io, {}, false};
     if (options.json) out.Add(JsonHead(pattern, count, "hits") + (count == 0 ? "" : "\n"));
-    for (std::size_t i = 0; i < count; ++i) out.Add(options.json ? HitJson(hitAt(i), i == 0) : HitLine(hitAt(i)));
+    for (std::size_t i = 0; i < count; ++i) {
+        if (options.json) out.Add(HitJson(hitAt(i), i == 0));
+        else AddHitLine(out.piece, hitAt(i));
+        if (out.piece.size() >= kFindPieceSize) out.Flush();
+    }
     out.Add(options.json ? JsonTail(count) : Counted(count, "hit", "hits"));
     out.Flush();
     if (out.failed) return 2;

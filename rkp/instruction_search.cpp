@@ -82,32 +82,23 @@ bool Glob(std::string_view pattern, std::string_view text, TargetDigits marks = 
     return p == pattern.size();
 }
 
-// Every word's text as compared, and the branch words' texts with their
-// targets as marks (by word, below kBranchWordEnd).
-struct ComparedTexts {
-    std::vector<ComparedText> words, branches;
+// The branch words' texts with their targets as marks (by word, below
+// kBranchWordEnd), each made when a text of the pattern first needs it.
+struct BranchTexts {
+    std::vector<ComparedText> branches = std::vector<ComparedText>(kBranchWordEnd);
 };
 
-ComparedTexts ReadComparedTexts(const OpcodeTables& opcodes) {
-    ComparedTexts texts;
-    texts.words.resize(kWordCount);
-    texts.branches.resize(kBranchWordEnd);
-    for (int w = 0; w < kWordCount; ++w) {
-        const auto word = static_cast<std::uint16_t>(w);
-        const std::string_view table = OpcodeTable(opcodes, word);
-        ComparedText& t = texts.words[word];
-        t.length = static_cast<std::uint8_t>(Normalise(table.substr(0, kOpcodeSlot), t.chars.data()));
-        if (!IsBranchForm(word)) continue;
-        char text30[30];
-        std::memset(text30, ' ', 30);
-        std::memcpy(text30, table.data(), std::min<std::size_t>(table.size(), 30));
-        ComparedText& b = texts.branches[word];
-        b.distance = static_cast<std::int16_t>(WriteBranchTarget(text30, 0));
-        std::memset(text30 + kBranchTargetAt, kTargetMark, 4);
-        b.length = static_cast<std::uint8_t>(Normalise(std::string_view(text30, 30), b.chars.data()));
-        b.targetAt = static_cast<std::uint8_t>(View(b).find(kTargetMark));
-    }
-    return texts;
+const ComparedText& BranchText(BranchTexts& texts, std::uint16_t word, std::string_view table) {
+    ComparedText& b = texts.branches[word];
+    if (b.length != 0) return b;
+    char text30[30];
+    std::memset(text30, ' ', 30);
+    std::memcpy(text30, table.data(), std::min<std::size_t>(table.size(), 30));
+    b.distance = static_cast<std::int16_t>(WriteBranchTarget(text30, 0));
+    std::memset(text30 + kBranchTargetAt, kTargetMark, 4);
+    b.length = static_cast<std::uint8_t>(Normalise(std::string_view(text30, 30), b.chars.data()));
+    b.targetAt = static_cast<std::uint8_t>(View(b).find(kTargetMark));
+    return b;
 }
 
 // A text of the pattern: the words it matches wherever they stand, and the
@@ -116,19 +107,55 @@ struct TextWords {
     WordSet fixed, placed;
 };
 
-TextWords WordsOfText(const std::string& text, const ComparedTexts& texts) {
+// The longest run of the pattern text's letters between its stars, question
+// marks and blanks: a text it matches holds the run as it stands.
+std::string_view LongestRun(std::string_view text) {
+    std::string_view longest;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t end = std::min(text.find_first_of("*? ", i), text.size());
+        if (end - i > longest.size()) longest = text.substr(i, end - i);
+        i = end + 1;
+    }
+    return longest;
+}
+
+// Whether a table text holds run (upper case), in any letter case.
+bool HoldsRun(std::string_view table, std::string_view run) {
+    if (run.size() > table.size()) return false;
+    for (std::size_t i = 0; i + run.size() <= table.size(); ++i) {
+        std::size_t k = 0;
+        while (k < run.size() && UpperAscii(table[i + k]) == run[k]) ++k;
+        if (k == run.size()) return true;
+    }
+    return false;
+}
+
+TextWords WordsOfText(const std::string& text, BranchTexts& texts) {
     TextWords words;
     // A code line's text is at most 30 characters, so a pattern of more
     // characters besides its stars matches none.
-    if (std::count_if(text.begin(), text.end(), [](char c) { return c != '*'; }) > 30) return words;
+    const auto letters = std::count_if(text.begin(), text.end(), [](char c) { return c != '*'; });
+    if (letters > 30) return words;
+    if (letters == 0) {  // stars alone: every text
+        words.fixed.set();
+        return words;
+    }
+    // No instruction text begins with a blank, so its first letter rules out
+    // most words before their text is compared.
+    const char lead = text.empty() || text[0] == '*' || text[0] == '?' ? '\0' : text[0];
+    const std::string_view run = LongestRun(text);
+    const OpcodeTables& opcodes = Opcodes();
     for (int w = 0; w < kWordCount; ++w) {
         const auto word = static_cast<std::uint16_t>(w);
-        if (w < static_cast<int>(kBranchWordEnd) && texts.branches[word].length != 0) {
-            const std::string_view shape = View(texts.branches[word]);
+        const std::string_view table = OpcodeTable(opcodes, word).substr(0, kOpcodeSlot);
+        if (lead != '\0' && !table.empty() && table[0] != ' ' && UpperAscii(table[0]) != lead) continue;
+        if (IsBranchForm(word)) {
+            const std::string_view shape = View(BranchText(texts, word, table));
             if (Glob(text, shape, TargetDigits::NoLiteral)) words.fixed.set(word);
             else if (Glob(text, shape, TargetDigits::AnyDigit)) words.placed.set(word);
-        } else if (Glob(text, View(texts.words[word]))) {
-            words.fixed.set(word);
+        } else if (HoldsRun(table, run)) {  // a branch word's run may lie in its target: not checked there
+            char compared[kOpcodeSlot];
+            if (Glob(text, std::string_view(compared, Normalise(table, compared)))) words.fixed.set(word);
         }
     }
     return words;
@@ -246,7 +273,7 @@ PatternReading ReadInstructionPattern(std::string_view text) {
 
     InstructionPattern pattern;
     pattern.source = std::string(text);
-    std::optional<ComparedTexts> compared;       // made for the first text of the pattern
+    std::optional<BranchTexts> branchTexts;      // made for the first text of the pattern
     std::map<std::string, TextWords> textsRead;  // a text repeated in the pattern is read once
     std::size_t stepBegin = 0, before = std::string_view::npos;
     while (stepBegin <= text.size()) {
@@ -267,9 +294,9 @@ PatternReading ReadInstructionPattern(std::string_view text) {
                 normal.erase(
                     std::unique(normal.begin(), normal.end(), [](char a, char b) { return a == '*' && b == '*'; }),
                     normal.end());
-                if (!compared) compared = ReadComparedTexts(Opcodes());
+                if (!branchTexts) branchTexts.emplace();
                 auto [at, fresh] = textsRead.try_emplace(normal);
-                if (fresh) at->second = WordsOfText(normal, *compared);
+                if (fresh) at->second = WordsOfText(normal, *branchTexts);
                 step.fixed |= at->second.fixed;
                 step.placed |= at->second.placed;
                 step.texts.push_back(std::move(normal));
@@ -281,7 +308,7 @@ PatternReading ReadInstructionPattern(std::string_view text) {
         pattern.steps.push_back(std::move(step));
         stepBegin = stepEnd + 1;
     }
-    if (compared) pattern.branches = std::move(compared->branches);
+    if (branchTexts) pattern.branches = std::move(branchTexts->branches);
     PatternReading r;
     r.pattern = std::move(pattern);
     return r;
