@@ -220,7 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
         PatternRow{"w:????"}, PatternRow{"w:1FFF | MOVH*"},
         // Sequences: consecutive words, every start, overlaps included.
         PatternRow{"NOP ; NOP"}, PatternRow{"MOVL r12,* ; MOVH r12,* ; CALL*"}, PatternRow{"CMP * ; B*|w:CF00 ; nop"},
-        PatternRow{"* ; * ; w:4A00"}, PatternRow{"w:1003;*;*;CALL LB:FFFF*"}, PatternRow{"CALL* ; CALL*"}, PatternRow{"* ; *"}));
+        PatternRow{"* ; * ; w:4A00"}, PatternRow{"w:1003;*;*;CALL LB:FFFF*"}, PatternRow{"CALL* ; CALL*"},
+        PatternRow{"* ; *"}));
 
 // ---- Refusals: the character where the fault lies, and why.
 
