@@ -17,8 +17,12 @@ namespace {
 
 // Long enough for any real pattern; it bounds the work of reading one.
 constexpr std::size_t kLongestPattern = 1000;
-// The branch words all lie below this one (BR, CALL, the conditional and loop branches).
-constexpr std::size_t kBranchWordEnd = 0x5000;
+// The branch words (BR, CALL, the conditional and loop branches) all lie below this one.
+constexpr std::size_t kBranchWordEnd = [] {
+    std::size_t end = 0;
+    for (const BranchForm& form : kBranchForms) end = std::max<std::size_t>(end, (form.lastHighByte + 1u) << 8);
+    return end;
+}();
 // Stands for a target digit in a branch word's text before its place is known.
 constexpr char kTargetMark = '\x01';
 
@@ -61,7 +65,7 @@ bool CharMatches(char p, char t, TargetDigits marks) {
 
 // The whole text against a pattern of literals, ? and *. Each stretch
 // between stars is placed as early as it fits, which finds a match whenever
-// there is one; a pattern without runs of stars is at most twice the text.
+// there is one.
 bool Glob(std::string_view pattern, std::string_view text, TargetDigits marks = TargetDigits::NoLiteral) {
     std::size_t p = 0, t = 0, starP = std::string_view::npos, starT = 0;
     while (t < text.size()) {

@@ -47,7 +47,7 @@ struct ComparedText {
 struct InstructionPattern {
     std::string source;  // as given
     std::vector<PatternStep> steps;
-    std::vector<ComparedText> branches;  // by word, 0000 to 4FFF; no text for other words
+    std::vector<ComparedText> branches;  // by word, up to the last branch word; no text for other words
 };
 
 // A pattern, or why not: the character (counted from 1, a UTF-8 sequence
