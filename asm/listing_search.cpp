@@ -60,34 +60,48 @@ void KeepShownWords(std::string_view listingText, const std::vector<std::uint32_
 
 }  // namespace
 
-ListingSearch FindInListing(const InstructionPattern& pattern, std::string_view listingText) {
-    ListingSearch search;
+SearchableListing ReadSearchableListing(std::string_view listingText) {
+    SearchableListing listing;
     SourceCompile compile;
     StartCompile(compile, listingText.size());
     // Where each line's bytes begin; the bytes only ever grow at the end, so
     // a word belongs to the last line that began at or before it.
-    std::vector<std::uint32_t> lineStarts;
     ForEachLine(listingText, [&](std::string_view line, std::size_t) {
-        lineStarts.push_back(static_cast<std::uint32_t>(compile.state.WritePosition - 1));
+        listing.lineStarts.push_back(static_cast<std::uint32_t>(compile.state.WritePosition - 1));
         CompileSourceLine(compile, line);
         return !compile.tooLong;
     });
     CompileResult result = FinishCompile(compile);
     if (!result.success) {
-        search.messages = std::move(result.messages);
-        return search;
+        listing.messages = std::move(result.messages);
+        return listing;
     }
-    search.compiled = true;
-    search.image = std::move(result.image);
-    Bytes read = search.image;
-    KeepShownWords(listingText, lineStarts, read);
-    const ByteView game(read);
+    listing.compiled = true;
+    listing.image = std::move(result.image);
+    listing.shown = listing.image;
+    KeepShownWords(listingText, listing.lineStarts, listing.shown);
+    return listing;
+}
+
+std::vector<InstructionHit> FindInListing(const InstructionPattern& pattern, const SearchableListing& listing) {
+    std::vector<InstructionHit> hits;
+    const ByteView game(listing.shown);
     for (std::uint64_t i : MatchCode(pattern, GameCode(game))) {
         InstructionHit hit = HitAt(game, i);
-        const auto after = std::upper_bound(lineStarts.begin(), lineStarts.end(), hit.offset);
-        hit.line = static_cast<std::uint64_t>(after - lineStarts.begin());
-        search.hits.push_back(std::move(hit));
+        const auto after = std::upper_bound(listing.lineStarts.begin(), listing.lineStarts.end(), hit.offset);
+        hit.line = static_cast<std::uint64_t>(after - listing.lineStarts.begin());
+        hits.push_back(std::move(hit));
     }
+    return hits;
+}
+
+ListingSearch FindInListing(const InstructionPattern& pattern, std::string_view listingText) {
+    SearchableListing listing = ReadSearchableListing(listingText);
+    ListingSearch search;
+    search.compiled = listing.compiled;
+    search.messages = std::move(listing.messages);
+    if (listing.compiled) search.hits = FindInListing(pattern, listing);
+    search.image = std::move(listing.image);
     return search;
 }
 
