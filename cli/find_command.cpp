@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <functional>
 #include <ostream>
 
 #include "asm/listing_search.h"
@@ -39,6 +40,9 @@ struct FindOutput {
 };
 
 std::string JsonText(std::string_view text) {
+    // Instruction texts are plain ASCII: they need no escape.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; }))
+        return "\"" + std::string(text) + "\"";
     return nlohmann::ordered_json(std::string(text))
         .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
@@ -82,17 +86,31 @@ std::string JsonHead(const std::string& pattern, std::size_t count, const char* 
 
 std::string JsonTail(std::size_t count) { return count == 0 ? "]\n}\n" : "\n  ]\n}\n"; }
 
-// Prints the hits that hitAt makes of each index: text lines and the count, or the document.
-template <typename HitAt>
-int PrintHits(const FindOptions& options, const std::string& pattern, std::size_t count, HitAt hitAt,
-              const cli::Streams& io) {
+// Where the hits come from: each(visit) hands every hit's index to visit in
+// order, and hitAt makes the hit of an index. The hits of a game are found
+// as they are printed, so that none is held: a pattern such as * matches
+// every word of whatever a damaged header calls code.
+struct HitSource {
+    std::function<void(const std::function<void(std::uint64_t)>&)> each;
+    std::function<InstructionHit(std::uint64_t)> hitAt;
+};
+
+// Text lines and the count, or the document (which names the count first).
+int PrintHits(const FindOptions& options, const std::string& pattern, const HitSource& hits, const cli::Streams& io) {
     FindOutput out{io, {}, false};
-    if (options.json) out.Add(JsonHead(pattern, count, "hits") + (count == 0 ? "" : "\n"));
-    for (std::size_t i = 0; i < count; ++i) {
-        if (options.json) out.Add(HitJson(hitAt(i), i == 0));
-        else AddHitLine(out.piece, hitAt(i));
-        if (out.piece.size() >= kFindPieceSize) out.Flush();
+    std::size_t count = 0;
+    if (options.json) {
+        hits.each([&](std::uint64_t) { ++count; });
+        out.Add(JsonHead(pattern, count, "hits") + (count == 0 ? "" : "\n"));
+        count = 0;
     }
+    hits.each([&](std::uint64_t index) {
+        const InstructionHit hit = hits.hitAt(index);
+        if (options.json) out.Add(HitJson(hit, count == 0));
+        else AddHitLine(out.piece, hit);
+        ++count;
+        if (out.piece.size() >= kFindPieceSize) out.Flush();
+    });
     out.Add(options.json ? JsonTail(count) : Counted(count, "hit", "hits"));
     out.Flush();
     if (out.failed) return 2;
@@ -182,9 +200,9 @@ int RunFindCommand(const FindOptions& options, const cli::Streams& io) {
     if (!file) return 2;
     const ByteView bytes = file->view();
     if (HasRkpSignature(bytes)) {
-        const std::vector<std::uint64_t> starts = MatchCode(*reading.pattern, GameCode(bytes));
-        return PrintHits(
-            options, pattern, starts.size(), [&](std::size_t i) { return HitAt(bytes, starts[i]); }, io);
+        const HitSource hits{[&](const auto& visit) { ForEachMatch(*reading.pattern, GameCode(bytes), visit); },
+                             [&](std::uint64_t i) { return HitAt(bytes, i); }};
+        return PrintHits(options, pattern, hits, io);
     }
 
     // A listing is read as asm reads it, so that the hits are in the game asm would write.
@@ -201,8 +219,11 @@ int RunFindCommand(const FindOptions& options, const cli::Streams& io) {
         io.err.flush();
         return 2;
     }
-    return PrintHits(
-        options, pattern, search.hits.size(), [&](std::size_t i) { return search.hits[i]; }, io);
+    const HitSource hits{[&](const auto& visit) {
+                             for (std::uint64_t i = 0; i < search.hits.size(); ++i) visit(i);
+                         },
+                         [&](std::uint64_t i) { return search.hits[i]; }};
+    return PrintHits(options, pattern, hits, io);
 }
 
 }  // namespace tessaly

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -349,18 +350,22 @@ bool StepMatches(const InstructionPattern& pattern, const PatternStep& step, std
 
 }  // namespace
 
-std::vector<std::uint64_t> MatchCode(const InstructionPattern& pattern, ByteView code) {
-    std::vector<std::uint64_t> starts;
+void ForEachMatch(const InstructionPattern& pattern, ByteView code, const std::function<void(std::uint64_t)>& visit) {
     const std::uint64_t count = (code.size() + 1) / 2;
     const std::size_t steps = pattern.steps.size();
-    if (steps == 0 || count < steps) return starts;
+    if (steps == 0 || count < steps) return;
     const PatternStep& first = pattern.steps[0];
     for (std::uint64_t i = 0; i + steps <= count; ++i) {
         if (!StepMatches(pattern, first, WordAt(code, i), i)) continue;
         std::size_t k = 1;
         while (k < steps && StepMatches(pattern, pattern.steps[k], WordAt(code, i + k), i + k)) ++k;
-        if (k == steps) starts.push_back(i);
+        if (k == steps) visit(i);
     }
+}
+
+std::vector<std::uint64_t> MatchCode(const InstructionPattern& pattern, ByteView code) {
+    std::vector<std::uint64_t> starts;
+    ForEachMatch(pattern, code, [&](std::uint64_t i) { starts.push_back(i); });
     return starts;
 }
 

@@ -15,6 +15,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,6 +71,8 @@ WordSet CoveredWords(const InstructionPattern& pattern);
 // word with low byte 0): the index of each match's first word, ascending,
 // overlapping matches included. A sequence matches only inside the code.
 std::vector<std::uint64_t> MatchCode(const InstructionPattern& pattern, ByteView code);
+// The same, each start handed to visit as it is found: nothing is held.
+void ForEachMatch(const InstructionPattern& pattern, ByteView code, const std::function<void(std::uint64_t)>& visit);
 
 // The code words of a game file as its listing lists them: from the end of
 // the header up to DATA-OFFSET or the end of the file.
