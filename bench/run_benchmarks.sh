@@ -12,6 +12,7 @@
 #   rkptool images DEMO --import DIR -o OUT   (five 320 x 240 screens and the icon; target 30 ms)
 #   rkptool notes show GAME   (10,000 names and 10,000 comments beside it; limit 0.3 s)
 #   rkptool view DEMO ... -o OUT.png  (320 x 240 rgb565be)  vs  rkptool info DEMO (target: at most 2 times)
+#   rkptool find GAME PATTERN  vs  rkptool disasm GAME -o /dev/null (target: at most 0.5 times)
 #
 # where CHANGED is GAME with a few thousand scattered changes (make_changed_game)
 # and EDITED is GAME's listing with 1,000 scattered edits, inserted and removed
@@ -185,6 +186,29 @@ if [[ ${HUGE:-1} != 0 && -n $gnu_time ]]; then
   fi
   runs=$saved_runs
   rm -f "$huge"
+fi
+echo
+
+echo "Instruction search"
+# A call target (only the branch words whose text depends on their place are
+# matched where they stand), a text without a first letter (every text is
+# compared), a word mask and a sequence; each against disasm.
+if [[ -n $disasm_s ]]; then
+  for pattern in 'CALL LB:01A0*' '*r12*' 'w:2C??' 'MOVL r12,* ; CALL*|BR*'; do
+    expect_status=$("$rkptool" find "$game" "$pattern" >/dev/null 2>&1; echo $?)
+    ((expect_status > 1)) && expect_status=0  # a refusal shows as a failure below
+    if measure "rkptool find" /dev/null "$rkptool" find "$game" "$pattern"; then
+      report "rkptool find GAME '$pattern'"
+      find_ratio=$(ratio "$median_s" "$disasm_s")
+      verdict=met
+      awk -v r="$find_ratio" 'BEGIN { exit !(r > 0.5) }' && verdict=MISSED
+      echo "  time ratio find / disasm: $find_ratio  (target: at most 0.5: $verdict)"
+      [[ $verdict == MISSED ]] && failures=$((failures + 1))
+    fi
+  done
+  expect_status=0
+else
+  echo "  rkptool find: skipped, no disasm time to compare with"
 fi
 echo
 

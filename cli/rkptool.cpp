@@ -10,6 +10,7 @@
 #include "asm/assembler.h"  // the default output name
 #include "cli/changes_command.h"
 #include "cli/diff_command.h"
+#include "cli/find_command.h"
 #include "cli/game_commands.h"
 #include "cli/images_command.h"
 #include "cli/notes_command.h"
@@ -75,6 +76,8 @@ int RunRkptool(std::vector<std::string> args, std::ostream& out, std::ostream& e
     auto* patch = AddPatchCommand(app, patchOptions);
     NotesOptions notesOptions;
     auto* notes = AddNotesCommand(app, notesOptions);
+    FindOptions findOptions;
+    auto* find = AddFindCommand(app, findOptions);
 
     const bool interactive = &out == &std::cout && ::isatty(STDOUT_FILENO);
     const cli::Streams io{out, err, interactive};
@@ -133,6 +136,7 @@ int RunRkptool(std::vector<std::string> args, std::ostream& out, std::ostream& e
         if (*changes) return RunChangesCommand(changesOptions, io);
         if (*patch) return RunPatchCommand(patchOptions, io);
         if (*notes) return RunNotesCommand(notesOptions, io);
+        if (*find) return RunFindCommand(findOptions, io);
     } catch (const std::bad_alloc&) {
         // A damaged header can make a listing or an image larger than memory.
         err << "rkptool: not enough memory for this file\n";

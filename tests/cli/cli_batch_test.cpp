@@ -183,6 +183,7 @@ TEST_P(RkptoolFaults, OneLineNamingThePath) {
     if (c.command == "changes") args = {"changes", text, "--base", path};  // the base is read first
     if (c.command == "changes listing") args = {"changes", path, "--base", good};
     if (c.command == "notes show") args = {"notes", "show", path};
+    if (c.command == "find") args = {"find", path, "CALL*"};
     if (c.command == "notes export") args = {"notes", "export", path, "--format", "csv"};
     if (c.command == "notes import") args = {"notes", "import", good, path, "--format", "sym"};  // the label file
     const std::vector<std::string> before = [&] {
@@ -222,6 +223,9 @@ std::vector<FaultCase> FaultCases() {
     cases.push_back({"changes", "missing", "No such file or directory", 2});
     cases.push_back({"changes listing", "dir", "is a directory", 2});
     cases.push_back({"changes listing", "missing", "No such file or directory", 2});
+    // find searches a game or a listing: any file it can read is one of them.
+    cases.push_back({"find", "dir", "is a directory", 2});
+    cases.push_back({"find", "missing", "No such file or directory", 2});
     // The notes are kept beside a listing too: a text is no fault for them.
     for (std::string command : {"notes show", "notes export", "notes import"}) {
         cases.push_back({command, "dir", "is a directory", 2});
@@ -242,7 +246,8 @@ TEST(RkptoolHelp, ShowsEveryOption) {
         {"asm", {"SOURCE", "-o,--output"}},
         {"verify", {"GAME", "--json"}},
         {"images", {"GAME", "-o,--output"}},
-        {"changes", {"LISTING", "--base", "--json", "--revert", "-o,--output"}}};
+        {"changes", {"LISTING", "--base", "--json", "--revert", "-o,--output"}},
+        {"find", {"FILE", "PATTERN", "--words", "--json"}}};
     ToolResult all = Rkptool({"--help"});
     EXPECT_EQ(all.status, 0);
     for (const auto& [command, names] : options) {
