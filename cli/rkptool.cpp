@@ -11,6 +11,7 @@
 #include "cli/changes_command.h"
 #include "cli/diff_command.h"
 #include "cli/game_commands.h"
+#include "cli/header_command.h"
 #include "cli/images_command.h"
 #include "cli/notes_command.h"
 #include "cli/patch_command.h"
@@ -70,6 +71,8 @@ int RunRkptool(std::vector<std::string> args, std::ostream& out, std::ostream& e
     auto* patch = AddPatchCommand(app, patchOptions);
     NotesOptions notesOptions;
     auto* notes = AddNotesCommand(app, notesOptions);
+    HeaderOptions headerOptions;
+    auto* header = AddHeaderCommand(app, headerOptions);
 
     const bool interactive = &out == &std::cout && ::isatty(STDOUT_FILENO);
     const cli::Streams io{out, err, interactive};
@@ -127,6 +130,7 @@ int RunRkptool(std::vector<std::string> args, std::ostream& out, std::ostream& e
         if (*changes) return RunChangesCommand(changesOptions, io);
         if (*patch) return RunPatchCommand(patchOptions, io);
         if (*notes) return RunNotesCommand(notesOptions, io);
+        if (*header) return RunHeaderCommand(headerOptions, io);
     } catch (const std::bad_alloc&) {
         // A damaged header can make a listing or an image larger than memory.
         err << "rkptool: not enough memory for this file\n";
