@@ -164,7 +164,8 @@ int RunSettings(const HeaderOptions& options, ByteView game, const cli::Streams&
         report = j.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";
     } else {
         for (const AppliedSetting& s : applied) report += SettingText(s);
-        report += options.outputPath.empty() ? "dry run: nothing written (-o OUT writes the game)\n"
+        report += options.outputPath.empty() ? std::string("dry run: nothing written (-o OUT writes the game)\n")
+                  : toStandardOutput         ? std::string("written to standard output\n")
                                              : "written: " + options.outputPath + "\n";
     }
     if (options.outputPath.empty()) return cli::PrintText(report, io) ? 0 : 1;

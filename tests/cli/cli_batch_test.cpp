@@ -182,6 +182,7 @@ TEST_P(RkptoolFaults, OneLineNamingThePath) {
     if (c.command == "diff") args = {"diff", good, path};
     if (c.command == "changes") args = {"changes", text, "--base", path};  // the base is read first
     if (c.command == "changes listing") args = {"changes", path, "--base", good};
+    if (c.command == "header set") args = {"header", path, "--set", "SCREEN-WIDTH=1", "-o", (dir / "out.rkp").string()};
     if (c.command == "notes show") args = {"notes", "show", path};
     if (c.command == "notes export") args = {"notes", "export", path, "--format", "csv"};
     if (c.command == "notes import") args = {"notes", "import", good, path, "--format", "sym"};  // the label file
@@ -222,6 +223,13 @@ std::vector<FaultCase> FaultCases() {
     cases.push_back({"changes", "missing", "No such file or directory", 2});
     cases.push_back({"changes listing", "dir", "is a directory", 2});
     cases.push_back({"changes listing", "missing", "No such file or directory", 2});
+    // header tells a file it cannot read from a game with warnings (exit 1 under --check).
+    for (std::string command : {"header", "header set"}) {
+        cases.push_back({command, "dir", "is a directory", 2});
+        cases.push_back({command, "text", notAGame, 2});
+        cases.push_back({command, "short", notAGame, 2});
+        cases.push_back({command, "missing", "No such file or directory", 2});
+    }
     // The notes are kept beside a listing too: a text is no fault for them.
     for (std::string command : {"notes show", "notes export", "notes import"}) {
         cases.push_back({command, "dir", "is a directory", 2});
@@ -242,7 +250,8 @@ TEST(RkptoolHelp, ShowsEveryOption) {
         {"asm", {"SOURCE", "-o,--output"}},
         {"verify", {"GAME", "--json"}},
         {"images", {"GAME", "-o,--output"}},
-        {"changes", {"LISTING", "--base", "--json", "--revert", "-o,--output"}}};
+        {"changes", {"LISTING", "--base", "--json", "--revert", "-o,--output"}},
+        {"header", {"GAME", "--json", "--check", "--set", "-o,--output"}}};
     ToolResult all = Rkptool({"--help"});
     EXPECT_EQ(all.status, 0);
     for (const auto& [command, names] : options) {
