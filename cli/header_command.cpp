@@ -189,7 +189,9 @@ int RunSettings(const HeaderOptions& options, ByteView game, const cli::Streams&
 
 CLI::App* AddHeaderCommand(CLI::App& app, HeaderOptions& options) {
     auto* header = app.add_subcommand(
-        "header", "Show a game's header field by field with its warnings, or set fields (exit 1: refused)");
+        "header",
+        "Show a game's header field by field with its warnings, or set fields (exit 1: a warning under "
+        "--check, or a setting refused)");
     header->add_option("GAME", options.gamePath, "The game file")->required();
     header->add_flag("--json", options.json, "Print one JSON document (see docs/header-json.md)");
     header->add_flag("--check", options.check, "Exit 1 when a field or the game as a whole has a warning, 0 when none");
@@ -197,7 +199,7 @@ CLI::App* AddHeaderCommand(CLI::App& app, HeaderOptions& options) {
         ->add_option("--set", options.settings,
                      "Set fields: the label's first word (or the whole label, or the offset as 0x3C), '=', a number "
                      "in decimal or 0x hex, or for PROGRAMM-NAME the name; fields asm computes are refused")
-        ->type_name("FIELD=VALUE...");
+        ->type_name("FIELD=VALUE");
     header->add_option("-o,--output", options.outputPath,
                        "With --set: the game file to write (- : standard output; without -o, a dry run)");
     return header;
