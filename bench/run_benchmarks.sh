@@ -13,6 +13,7 @@
 #   rkptool notes show GAME   (10,000 names and 10,000 comments beside it; limit 0.3 s)
 #   rkptool view DEMO ... -o OUT.png  (320 x 240 rgb565be)  vs  rkptool info DEMO (target: at most 2 times)
 #   rkptool find GAME PATTERN  vs  rkptool disasm GAME -o /dev/null (target: at most 0.5 times)
+#   rkptool header GAME                 vs  rkptool info GAME (target: at most 1.5 times)
 #
 # where CHANGED is GAME with a few thousand scattered changes (make_changed_game)
 # and EDITED is GAME's listing with 1,000 scattered edits, inserted and removed
@@ -372,6 +373,26 @@ elif measure "rkptool notes show" /dev/null "$rkptool" notes show "$game"; then
   within "$median_s" 0.3 "notes show"
   [[ -n $disasm_s ]] && echo "  notes show time / disasm time: $(ratio "$median_s" "$disasm_s")"
 fi
+
+echo
+echo "Header"
+# The table of 32 fields against info of the same game: both read the header
+# and map the regions once, so the table should cost little more.
+for which in GAME DEMO; do
+  target=$game
+  [[ $which == DEMO ]] && target=$demo
+  [[ -f $target ]] || continue
+  measure "rkptool info" /dev/null "$rkptool" info "$target" || continue
+  report "rkptool info $which"
+  header_info_s=$median_s
+  measure "rkptool header" /dev/null "$rkptool" header "$target" || continue
+  report "rkptool header $which"
+  header_ratio=$(ratio "$median_s" "$header_info_s")
+  verdict=met
+  awk -v r="$header_ratio" 'BEGIN { exit !(r > 1.5) }' && verdict=MISSED
+  echo "  time ratio header / info: $header_ratio  (target: at most 1.5: $verdict)"
+  [[ $verdict == MISSED ]] && failures=$((failures + 1))
+done
 
 if ((failures)); then
   echo

@@ -12,6 +12,7 @@
 #include "cli/diff_command.h"
 #include "cli/find_command.h"
 #include "cli/game_commands.h"
+#include "cli/header_command.h"
 #include "cli/images_command.h"
 #include "cli/notes_command.h"
 #include "cli/patch_command.h"
@@ -78,6 +79,8 @@ int RunRkptool(std::vector<std::string> args, std::ostream& out, std::ostream& e
     auto* notes = AddNotesCommand(app, notesOptions);
     FindOptions findOptions;
     auto* find = AddFindCommand(app, findOptions);
+    HeaderOptions headerOptions;
+    auto* header = AddHeaderCommand(app, headerOptions);
 
     const bool interactive = &out == &std::cout && ::isatty(STDOUT_FILENO);
     const cli::Streams io{out, err, interactive};
@@ -137,6 +140,7 @@ int RunRkptool(std::vector<std::string> args, std::ostream& out, std::ostream& e
         if (*patch) return RunPatchCommand(patchOptions, io);
         if (*notes) return RunNotesCommand(notesOptions, io);
         if (*find) return RunFindCommand(findOptions, io);
+        if (*header) return RunHeaderCommand(headerOptions, io);
     } catch (const std::bad_alloc&) {
         // A damaged header can make a listing or an image larger than memory.
         err << "rkptool: not enough memory for this file\n";

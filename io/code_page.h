@@ -6,6 +6,7 @@
 // of the same value, so that every byte survives a trip through Unicode.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,5 +36,16 @@ std::optional<unsigned char> UnicodeToCp1252(char32_t codePoint);
 
 // For terminals and files that expect UTF-8.
 std::string Cp1252ToUtf8(std::string_view text);
+
+// One character of UTF-8 text: its code point and how many bytes it takes.
+struct CodePoint {
+    char32_t value = 0;
+    std::size_t length = 0;  // 0: no valid UTF-8 starts here
+};
+
+// The character at text[at] (at < text.size()). Overlong forms, surrogates
+// and values past U+10FFFF count as invalid, so that whatever is kept from
+// the text can be shown by any program that reads it.
+CodePoint DecodeUtf8(std::string_view text, std::size_t at);
 
 }  // namespace tessaly

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "io/code_page.h"
 #include "io/file_io.h"
 #include "io/hex_digits.h"
 #include "io/text_format.h"
@@ -25,38 +26,6 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kQuotedBytes = 40;
 
 // ---- UTF-8 -------------------------------------------------------------------
-
-struct CodePoint {
-    char32_t value = 0;
-    std::size_t length = 0;  // 0: no valid UTF-8 starts here
-};
-
-// Overlong forms, surrogates and values past U+10FFFF count as invalid, so
-// that whatever a comment keeps can be shown by any program that reads it.
-CodePoint DecodeUtf8(std::string_view text, std::size_t at) {
-    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned lead = byte(at);
-    if (lead < 0x80) return {lead, 1};
-    std::size_t length = 0;
-    char32_t value = 0, lowest = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, value = lead & 0x1F, lowest = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, value = lead & 0x0F, lowest = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, value = lead & 0x07, lowest = 0x10000;
-    } else {
-        return {};
-    }
-    if (text.size() - at < length) return {};
-    for (std::size_t i = 1; i < length; ++i) {
-        const unsigned next = byte(at + i);
-        if ((next & 0xC0) != 0x80) return {};
-        value = value << 6 | (next & 0x3F);
-    }
-    if (value < lowest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return {};
-    return {value, length};
-}
 
 // The breaks Unicode says end a line: a comment holding one would not stay on
 // its line in every editor that shows the file.

@@ -18,14 +18,17 @@ inline constexpr std::uint32_t kIconRowSize = 120;
 inline constexpr std::uint16_t kTransparentPixel = 0xF81F;
 
 // One header field: its 30-character label as the listing prints it, where
-// it lies, what it means to a person, and whether it holds a file offset
-// (then the region it points into is worth telling).
+// it lies, what it means to a person, whether it holds a file offset (then
+// the region it points into is worth telling), and, for a field that asm
+// writes from the rest of the listing, how it does so (empty otherwise): a
+// value typed into such a field would not survive the next compile.
 struct HeaderField {
     std::string_view label;
     std::uint32_t offset;
     std::uint32_t width;
     std::string_view meaning;
     bool holdsFileOffset = false;
+    std::string_view computedBy = {};
 };
 inline constexpr int kHeaderFieldCount = 32;
 const std::array<HeaderField, kHeaderFieldCount>& HeaderFields();

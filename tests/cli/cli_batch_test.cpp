@@ -182,6 +182,7 @@ TEST_P(RkptoolFaults, OneLineNamingThePath) {
     if (c.command == "diff") args = {"diff", good, path};
     if (c.command == "changes") args = {"changes", text, "--base", path};  // the base is read first
     if (c.command == "changes listing") args = {"changes", path, "--base", good};
+    if (c.command == "header set") args = {"header", path, "--set", "SCREEN-WIDTH=1", "-o", (dir / "out.rkp").string()};
     if (c.command == "notes show") args = {"notes", "show", path};
     if (c.command == "find") args = {"find", path, "CALL*"};
     if (c.command == "notes export") args = {"notes", "export", path, "--format", "csv"};
@@ -226,6 +227,13 @@ std::vector<FaultCase> FaultCases() {
     // find searches a game or a listing: any file it can read is one of them.
     cases.push_back({"find", "dir", "is a directory", 2});
     cases.push_back({"find", "missing", "No such file or directory", 2});
+    // header tells a file it cannot read from a game with warnings (exit 1 under --check).
+    for (std::string command : {"header", "header set"}) {
+        cases.push_back({command, "dir", "is a directory", 2});
+        cases.push_back({command, "text", notAGame, 2});
+        cases.push_back({command, "short", notAGame, 2});
+        cases.push_back({command, "missing", "No such file or directory", 2});
+    }
     // The notes are kept beside a listing too: a text is no fault for them.
     for (std::string command : {"notes show", "notes export", "notes import"}) {
         cases.push_back({command, "dir", "is a directory", 2});
@@ -247,7 +255,8 @@ TEST(RkptoolHelp, ShowsEveryOption) {
         {"verify", {"GAME", "--json"}},
         {"images", {"GAME", "-o,--output"}},
         {"changes", {"LISTING", "--base", "--json", "--revert", "-o,--output"}},
-        {"find", {"FILE", "PATTERN", "--words", "--json"}}};
+        {"find", {"FILE", "PATTERN", "--words", "--json"}},
+        {"header", {"GAME", "--json", "--check", "--set", "-o,--output"}}};
     ToolResult all = Rkptool({"--help"});
     EXPECT_EQ(all.status, 0);
     for (const auto& [command, names] : options) {
