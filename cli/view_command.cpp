@@ -128,7 +128,9 @@ CLI::App* AddViewCommand(CLI::App& app, ViewOptions& o) {
         ->type_name("H");
     std::vector<std::string> formats;
     for (ViewFormat f : kViewFormats) formats.emplace_back(ViewFormatName(f));
-    view->add_option("--format", o.format, "The pixel format: " + ViewFormatNames())
+    view->add_option("--format", o.format,
+                     "The pixel format: 5-6-5 words high byte first (as the icon) or low byte first, or grey of 8, "
+                     "4, 2 or 1 bits a pixel")
         ->required()
         ->check(CLI::IsMember(formats))
         ->type_name("F");

@@ -162,6 +162,11 @@ std::uint64_t PixelView::RowBytes() const {
            8;
 }
 
+std::uint64_t PixelByteOffset(const PixelView& view, int x, int y) {
+    return view.offset + static_cast<std::uint64_t>(y) * view.RowBytes() +
+           static_cast<std::uint64_t>(x) * static_cast<std::uint64_t>(ViewFormatBits(view.format)) / 8;
+}
+
 std::string ViewDescription(const PixelView& view) {
     return std::string(ViewFormatName(view.format)) + " view, " + Size(view.width, view.height) + " at " +
            HexOffsetText(view.offset);

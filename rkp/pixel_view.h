@@ -52,6 +52,10 @@ struct PixelView {
     std::uint64_t ByteCount() const { return RowBytes() * static_cast<std::uint64_t>(height); }
 };
 
+// The file offset of the byte holding pixel (x, y)'s first bit (an RGB
+// pixel: its first byte of two), for a hover or a click on a pixel.
+std::uint64_t PixelByteOffset(const PixelView& view, int x, int y);
+
 // "gray4 view, 16 × 8 at 001234h": how reports and refusals name a view.
 std::string ViewDescription(const PixelView& view);
 

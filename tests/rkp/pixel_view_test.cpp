@@ -88,6 +88,10 @@ TEST(PixelView, RowsStartOnWholeBytes) {
     EXPECT_EQ((PixelView{0, 3, 2, ViewFormat::Gray1}.ByteCount()), 2u);
     EXPECT_EQ((PixelView{0, 5, 3, ViewFormat::Gray4}.ByteCount()), 9u);
     EXPECT_EQ((PixelView{0, 5, 3, ViewFormat::Rgb565Le}.ByteCount()), 30u);
+    // The byte a pixel lies in: 3 pixels of gray1 a row, one byte each.
+    EXPECT_EQ(PixelByteOffset({100, 3, 2, ViewFormat::Gray1}, 2, 1), 101u);
+    EXPECT_EQ(PixelByteOffset({100, 5, 3, ViewFormat::Gray4}, 3, 2), 107u);
+    EXPECT_EQ(PixelByteOffset({100, 5, 3, ViewFormat::Rgb565Be}, 3, 2), 126u);
 }
 
 TEST(PixelView, PixelsPastTheEndOfTheFileAreTransparentAndCounted) {
