@@ -24,6 +24,8 @@ struct EditorMenuCommands {
     std::function<void()> notes;
     std::function<void()> changes;
     std::function<void()> pictureView;
+    std::function<void()> header;
+    std::function<void()> findInstructions;
     // The two colour choices, remembered by the window.
     std::function<void(bool plain)> setPlainText;
     std::function<void(bool dark)> setDarkPaper;

@@ -34,7 +34,9 @@
 #include "shell/widgets/code_page_text.h"
 #include "shell/widgets/editor_context_menu.h"
 #include "shell/widgets/editor_navigation.h"
+#include "shell/widgets/header_panel.h"
 #include "shell/widgets/instruction_completion.h"
+#include "shell/widgets/instruction_finder.h"
 #include "shell/widgets/key_map.h"
 #include "shell/widgets/line_help.h"
 #include "shell/widgets/listing_commands.h"
@@ -186,6 +188,9 @@ void MainWindow::CreateEditorParts() {
     changes_ = new ChangesPanel(this, panels_, editor_, notes_, platform_);
     connect(changes_, &ChangesPanel::jumpWanted, navigation_, qOverload<std::size_t>(&EditorNavigation::JumpTo));
     pixelView_ = new PixelViewPanel(this, panels_, editor_, mapKeeper_, notes_, platform_);
+    header_ = new HeaderPanel(this, panels_, editor_, mapKeeper_, platform_);
+    finder_ = new InstructionFinder(this, editor_, messageList_, platform_);
+    connect(finder_, &InstructionFinder::searched, panels_, &SidePanels::ShowChartFilter);
     connect(pixelView_, &PixelViewPanel::jumpWanted, navigation_, qOverload<std::size_t>(&EditorNavigation::JumpTo));
     connect(pixelView_, &PixelViewPanel::gameChanged, this, [this](ByteView game) { RedrawPreviews(game); });
     connect(checks_, &LiveChecks::jumpWanted, navigation_, qOverload<std::size_t>(&EditorNavigation::JumpTo));
@@ -205,6 +210,8 @@ void MainWindow::CreateEditorParts() {
     commands.notes = [this] { panels_->ToggleNotes(); };
     commands.changes = [this] { changes_->Toggle(); };
     commands.pictureView = [this] { pixelView_->OpenAtCaret(); };
+    commands.header = [this] { header_->Toggle(); };
+    commands.findInstructions = [this] { finder_->Ask(); };
     commands.setPlainText = [this](bool plain) { SetPlainText(plain); };
     commands.setDarkPaper = [this](bool dark) { SetPaper(dark ? PaperKind::Dark : PaperKind::Yellow); };
     commands.extend = [this](QMenu* menu) { listingCommands_->AddEditorActions(menu); };
@@ -368,6 +375,10 @@ void MainWindow::CreateEditorShortcuts() {
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), [this] { panels_->ToggleNotes(); }},
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), [this] { changes_->Toggle(); }},
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), [this] { pixelView_->Toggle(); }},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H), [this] { header_->Toggle(); }},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), [this] { finder_->Ask(); }},
+        {QKeySequence(Qt::Key_F3), [this] { StepListedLines(true); }},
+        {QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { StepListedLines(false); }},
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
          [this] {
              QWidget* load = Control(kLoadButtonId);
@@ -490,8 +501,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 bool MainWindow::FilterKeyPress(QWidget* widget, QKeyEvent* key) {
     // Keys of the editor parts' own fields and of the open list of choices.
     if (navigation_->OwnsKey(widget) || panels_->OwnsKey(widget) || changes_->OwnsKey(widget) ||
-        pixelView_->OwnsKey(widget) ||
-        completion_->OwnsKey(widget, key))
+        pixelView_->OwnsKey(widget) || header_->OwnsKey(widget) || completion_->OwnsKey(widget, key))
         return false;
     const bool ctrl = key->modifiers() & Qt::ControlModifier;
     const bool shift = key->modifiers() & Qt::ShiftModifier;
@@ -710,6 +720,17 @@ void MainWindow::ShowCommandList() {
     notes_->Clear();
     changes_->OpenedNothing();
     pixelView_->SetDocumentPath({});
+}
+
+void MainWindow::StepListedLines(bool forward) {
+    const int count = messageList_->Count();
+    int row = messageList_->currentIndex().isValid() ? messageList_->currentIndex().row() : (forward ? -1 : count);
+    for (row += forward ? 1 : -1; row >= 0 && row < count; row += forward ? 1 : -1) {
+        if (messageList_->LineNumber(row) == 0) continue;
+        messageList_->SelectRow(row);
+        JumpToListedLine();
+        return;
+    }
 }
 
 void MainWindow::JumpToListedLine() {

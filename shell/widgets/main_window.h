@@ -26,7 +26,9 @@ namespace tessaly {
 
 class ChangesPanel;
 class EditorNavigation;
+class HeaderPanel;
 class InstructionCompletion;
+class InstructionFinder;
 class LineHelp;
 class ListingCommands;
 class ListingLexer;
@@ -90,6 +92,8 @@ public:
     NoteKeeper* Notes() const { return notes_; }
     ChangesPanel* Changes() const { return changes_; }
     PixelViewPanel* PixelView() const { return pixelView_; }
+    HeaderPanel* Header() const { return header_; }
+    InstructionFinder* Finder() const { return finder_; }
 
     const ShellState& Shell() const { return shell_; }
     const EditorState& Editing() const { return editing_; }
@@ -140,6 +144,8 @@ private:
     void SearchKeywords();
     void ShowCommandList();
     void JumpToListedLine();
+    // F3 and Shift+F3: the next or the previous entry of the message list that names a line.
+    void StepListedLines(bool forward);
 
     ListingObserver PreviewObserver();
     PreviewPicture* EnsurePreview(int id, DialogRect rect);
@@ -175,6 +181,8 @@ private:
     NoteKeeper* notes_ = nullptr;
     ChangesPanel* changes_ = nullptr;
     PixelViewPanel* pixelView_ = nullptr;
+    HeaderPanel* header_ = nullptr;
+    InstructionFinder* finder_ = nullptr;
     InstructionCompletion* completion_ = nullptr;
     SearchField* searchField_ = nullptr;
     MessageList* messageList_ = nullptr;

@@ -479,7 +479,8 @@ bool NoteKeeper::RememberView(const std::string& path, const NamedView& view, co
     NotesFile file = reading.notes ? *reading.notes : NotesFile{};
     if (!file.base) file.base = baseIfNew;
     const auto replace = [&](std::vector<NamedView>& views) {
-        const auto same = std::find_if(views.begin(), views.end(), [&](const NamedView& v) { return v.name == view.name; });
+        const auto same =
+            std::find_if(views.begin(), views.end(), [&](const NamedView& v) { return v.name == view.name; });
         if (same != views.end()) *same = view;
         else views.push_back(view);
     };

@@ -172,8 +172,7 @@ PixelViewPanel::PixelViewPanel(QWidget* window, SidePanels* panels, SourceEditor
     connect(saveButton, &QPushButton::clicked, this, [this] { SaveViewAs(); });
 
     connect(offset_, &QLineEdit::editingFinished, this, [this] { ReadFields(); });
-    for (QSpinBox* box : {width_, height_})
-        connect(box, &QSpinBox::valueChanged, this, [this] { ReadFields(); });
+    for (QSpinBox* box : {width_, height_}) connect(box, &QSpinBox::valueChanged, this, [this] { ReadFields(); });
     connect(format_, &QComboBox::currentIndexChanged, this, [this] { ReadFields(); });
     connect(zoomBox_, &QSpinBox::valueChanged, this, [this](int zoom) { SetZoom(zoom); });
     connect(named_, &QComboBox::activated, this, [this](int index) {
@@ -232,8 +231,8 @@ void PixelViewPanel::OpenAtCaret() {
     if (line < map.lines.size() && map.lines[line].kind == LineKind::Data && map.lines[line].bytes > 0) {
         const std::int64_t column = editor_->CaretPosition() - editor_->PositionOfLine(line);
         if (column >= static_cast<std::int64_t>(kBytesAt))
-            offset += std::min<std::uint64_t>(static_cast<std::uint64_t>(column - kBytesAt) / 2,
-                                              map.lines[line].bytes - 1);
+            offset +=
+                std::min<std::uint64_t>(static_cast<std::uint64_t>(column - kBytesAt) / 2, map.lines[line].bytes - 1);
     }
     const ByteView game = Game();
     const GameMap regions = MapGame(game);
@@ -337,8 +336,7 @@ void PixelViewPanel::Tell(const QString& text) { facts_->setText(text); }
 QString PixelViewPanel::PixelFacts(int x, int y) {
     const ByteView game = Game();
     const int bits = ViewFormatBits(view_.format);
-    const std::uint64_t bit = static_cast<std::uint64_t>(x) * static_cast<std::uint64_t>(bits);
-    const std::uint64_t offset = view_.offset + static_cast<std::uint64_t>(y) * view_.RowBytes() + bit / 8;
+    const std::uint64_t offset = PixelByteOffset(view_, x, y);
     if (offset >= game.size()) return QStringLiteral("x %1, y %2: past the end of the file").arg(x).arg(y);
     QString value;
     if (bits == 16 && offset + 1 < game.size()) {
@@ -351,19 +349,18 @@ QString PixelViewPanel::PixelFacts(int x, int y) {
         value = QStringLiteral("byte %1").arg(Hex(game[offset], 2));
     }
     const QColor c = canvas_->Image().pixelColor(x, y);
-    const QString colour =
-        IsGreyFormat(view_.format) ? QStringLiteral("grey %1").arg(c.red())
-                                   : QStringLiteral("colour %1, %2, %3").arg(c.red()).arg(c.green()).arg(c.blue());
-    const QString facts = QStringLiteral("x %1, y %2: offset 0x%3, %4, %5").arg(x).arg(y).arg(Hex(offset, 6), value, colour);
+    const QString colour = IsGreyFormat(view_.format)
+                               ? QStringLiteral("grey %1").arg(c.red())
+                               : QStringLiteral("colour %1, %2, %3").arg(c.red()).arg(c.green()).arg(c.blue());
+    const QString facts =
+        QStringLiteral("x %1, y %2: offset 0x%3, %4, %5").arg(x).arg(y).arg(Hex(offset, 6), value, colour);
     Tell(facts);
     return facts;
 }
 
 void PixelViewPanel::GoToPixel(int x, int y) {
-    const std::uint64_t bit = static_cast<std::uint64_t>(x) * static_cast<std::uint64_t>(ViewFormatBits(view_.format));
-    const std::uint64_t offset = view_.offset + static_cast<std::uint64_t>(y) * view_.RowBytes() + bit / 8;
-    const GoToResult found =
-        ParseGoTo(QStringLiteral("0x%1").arg(Hex(offset, 6)).toStdString(), keeper_->Map());
+    const std::uint64_t offset = PixelByteOffset(view_, x, y);
+    const GoToResult found = ParseGoTo(QStringLiteral("0x%1").arg(Hex(offset, 6)).toStdString(), keeper_->Map());
     if (found.line) emit jumpWanted(*found.line);
     else Tell(QString::fromStdString(found.message));
 }
@@ -391,8 +388,9 @@ bool PixelViewPanel::ExportPngTo(const QString& path) {
     if (error.empty()) EncodePng(ViewRgba(game, view_, missing), png, error);
     if (error.empty()) WriteFileAtomically(QFile::encodeName(path).toStdString(), png, &error);
     if (!error.empty()) {
-        platform_.showMessageBox(QStringLiteral("%1: %2\nNothing was written.").arg(path, QString::fromStdString(error)),
-                                 QStringLiteral("Export PNG"));
+        platform_.showMessageBox(
+            QStringLiteral("%1: %2\nNothing was written.").arg(path, QString::fromStdString(error)),
+            QStringLiteral("Export PNG"));
         return false;
     }
     return true;
@@ -414,9 +412,9 @@ bool PixelViewPanel::ImportPngFrom(const QString& path) {
     int errorNumber = 0;
     const auto file = ReadWholeFile(QFile::encodeName(path).toStdString(), errorNumber);
     if (!file) {
-        platform_.showMessageBox(
-            QStringLiteral("%1: %2\nNothing was imported.").arg(path, QString::fromLocal8Bit(std::strerror(errorNumber))),
-            QStringLiteral("Import PNG"));
+        platform_.showMessageBox(QStringLiteral("%1: %2\nNothing was imported.")
+                                     .arg(path, QString::fromLocal8Bit(std::strerror(errorNumber))),
+                                 QStringLiteral("Import PNG"));
         return false;
     }
     ListingImport import;

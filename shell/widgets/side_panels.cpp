@@ -12,6 +12,7 @@
 
 #include "editor/hover_facts.h"
 #include "editor/instruction_chart.h"
+#include "rkp/instruction_search.h"
 #include "shell/widgets/code_page_text.h"
 #include "shell/widgets/note_keeper.h"
 #include "shell/widgets/source_editor.h"
@@ -198,6 +199,27 @@ bool SidePanels::eventFilter(QObject* watched, QEvent* event) {
 // ---- Chart ------------------------------------------------------------------
 
 void SidePanels::FilterChart() {
+    const QString text = chartFilter_->text().trimmed();
+    // An instruction pattern (a "*", "?", "|", ";" or "w:" in it) shows the words it covers.
+    const bool pattern = text.contains(u'*') || text.contains(u'?') || text.contains(u'|') || text.contains(u';') ||
+                         text.startsWith(QStringLiteral("w:"), Qt::CaseInsensitive);
+    if (pattern) {
+        const PatternReading reading = ReadInstructionPattern(text.toStdString());
+        std::vector<int> rows;
+        if (reading.pattern) {
+            const WordSet covered = CoveredWords(*reading.pattern);
+            for (int i = 0; i < ChartEntryCount(); ++i)
+                if (covered[ChartEntryAt(i).word]) rows.push_back(i);
+            chartFilter_->setToolTip(QStringLiteral("%1 words").arg(rows.size()));
+        } else {
+            chartFilter_->setToolTip(
+                QStringLiteral("character %1: %2").arg(reading.faultAt).arg(QString::fromStdString(reading.fault)));
+        }
+        chartModel_->SetRows(std::move(rows));
+        if (chartModel_->rowCount() > 0) chartList_->setCurrentIndex(chartModel_->index(0));
+        return;
+    }
+    chartFilter_->setToolTip(QStringLiteral("words or a hex word, or an instruction pattern (MOVL r12,* | w:2C??)"));
     const std::string query = ToCodePage(chartFilter_->text()).value_or(std::string());
     chartModel_->SetRows(tessaly::FilterChart(query));
     if (chartModel_->rowCount() > 0) chartList_->setCurrentIndex(chartModel_->index(0));
@@ -216,6 +238,11 @@ void SidePanels::ToggleChart() {
     } else {
         editor_->setFocus(Qt::OtherFocusReason);
     }
+}
+
+void SidePanels::ShowChartFilter(const QString& text) {
+    if (!chartBox_->isVisible()) return;
+    chartFilter_->setText(text);
 }
 
 bool SidePanels::WriteInstruction(int index) {

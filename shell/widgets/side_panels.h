@@ -38,6 +38,8 @@ public:
     // Writes chart entry `index` into the caret's code line; false when the
     // line is none.
     bool WriteInstruction(int index);
+    // The chart, when shown, filtered by text (an instruction search's pattern).
+    void ShowChartFilter(const QString& text);
 
     // Another part's box (the changes), shown in the panel under the others.
     void HostBox(QWidget* box, int stretch);
