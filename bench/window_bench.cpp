@@ -5,7 +5,8 @@
 // and references, a key in the instruction chart's filter, "Compile RKP"
 // from the window, and the changes panel on the game's listing with 1,000
 // scattered edits: its refresh after a pause, taking one change back, and a
-// key while it is open.
+// key while it is open; a width step of a 320 x 240 picture view, and the
+// instruction search over the big listing just after an edit.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -27,6 +28,8 @@
 #include "rkp/notes_file.h"
 #include "shell/commands.h"
 #include "shell/widgets/changes_panel.h"
+#include "shell/widgets/instruction_finder.h"
+#include "shell/widgets/pixel_view_panel.h"
 #include "shell/widgets/editor_navigation.h"
 #include "shell/widgets/listing_commands.h"
 #include "shell/widgets/main_window.h"
@@ -72,9 +75,8 @@ const fs::path& EditedListing() {
         int errorNumber = 0;
         const auto game = tessaly::ReadWholeFile(BigGame().string(), errorNumber);
         const std::string text = tessaly::BuildListing(game->view());
-        if (!tessaly::WriteFileAtomically(listing.string(), tessaly::ByteView(reinterpret_cast<const std::uint8_t*>(
-                                                                                  text.data()),
-                                                                              text.size())) ||
+        if (!tessaly::WriteFileAtomically(
+                listing.string(), tessaly::ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) ||
             tessaly::bench::RunGenerator({TESSALY_MAKE_CHANGED_LISTING, listing.string(), edited.string()}) != 0)
             std::abort();
         tessaly::NotesFile notes;
@@ -148,7 +150,8 @@ struct OpenChanges : OpenWindow {
     OpenChanges() : OpenWindow(EditedListing()) {
         QSignalSpy shown(window.Changes(), &tessaly::ChangesPanel::refreshed);
         window.Changes()->Toggle();
-        if (!shown.wait(60000) || !window.Changes()->Shown() || window.Changes()->Shown()->changes.empty()) std::abort();
+        if (!shown.wait(60000) || !window.Changes()->Shown() || window.Changes()->Shown()->changes.empty())
+            std::abort();
     }
 };
 
@@ -197,6 +200,44 @@ void BM_KeyWithChangesPanelOpen(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_KeyWithChangesPanelOpen)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// A width step redraws the 320 x 240 view from the game compiled once: at most 16 ms.
+void BM_ViewWidthStep(benchmark::State& state) {
+    OpenWindow open;
+    tessaly::PixelViewPanel* panel = open.window.PixelView();
+    panel->OpenAtCaret();
+    tessaly::PixelView view = panel->View();
+    view.offset = 0x1000;
+    view.width = 320;
+    view.height = 240;
+    view.format = tessaly::ViewFormat::Rgb565Be;
+    panel->SetView(view);
+    QCoreApplication::processEvents();
+    int step = 0;
+    for (auto _ : state) {
+        QTest::keyClick(panel->Canvas(), (step++ % 2) ? Qt::Key_Left : Qt::Key_Right);
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_ViewWidthStep)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// An instruction search right after an edit: the text read for searching
+// again (its compile), then the pattern matched. At most 300 ms.
+void BM_InstructionSearchAfterEdit(benchmark::State& state) {
+    OpenWindow open;
+    tessaly::SourceEditor* editor = open.window.Editor();
+    const std::int64_t middle = editor->Length() / 2;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A character written over with itself: an edit to the editor, the same listing to the compile.
+        const std::string same(editor->SourceText().substr(static_cast<std::size_t>(middle), 1));
+        editor->ReplaceRange(middle, middle + 1, same);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        if (!open.window.Finder()->Search(QStringLiteral("CALL*"))) std::abort();
+    }
+}
+BENCHMARK(BM_InstructionSearchAfterEdit)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The navigation keys' work on the big listing, from the key to the caret on its line.
 void BM_GoToLastWord(benchmark::State& state) {

@@ -132,16 +132,25 @@ PixelViewPanel::PixelViewPanel(QWidget* window, SidePanels* panels, SourceEditor
     zoomBox_->setAccessibleName(QStringLiteral("Zoom"));
     zoomBox_->setRange(1, kLargestViewZoom);
     zoomBox_->setSuffix(QStringLiteral("\u00d7"));
-    const std::pair<const char*, QWidget*> rows[] = {
-        {"&Offset", offset_}, {"&Width", width_}, {"&Height", height_}, {"&Format", format_}, {"&Zoom", zoomBox_}};
-    int row = 0;
-    for (const auto& [label, field] : rows) {
-        auto* text = new QLabel(QString::fromLatin1(label), box_);
-        text->setBuddy(field);
-        fields->addWidget(text, row / 3, (row % 3) * 2);
-        fields->addWidget(field, row / 3, (row % 3) * 2 + 1);
-        ++row;
+    // Offset and format on the first row, the sizes and the zoom on the second.
+    struct Field {
+        const char* label;
+        QWidget* field;
+        int row, column, span;
+    };
+    const Field rows[] = {{"&Offset", offset_, 0, 0, 3},
+                          {"&Format", format_, 0, 4, 1},
+                          {"&Width", width_, 1, 0, 1},
+                          {"&Height", height_, 1, 2, 1},
+                          {"&Zoom", zoomBox_, 1, 4, 1}};
+    for (const Field& f : rows) {
+        auto* text = new QLabel(QString::fromLatin1(f.label), box_);
+        text->setBuddy(f.field);
+        fields->addWidget(text, f.row, f.column);
+        fields->addWidget(f.field, f.row, f.column + 1, 1, f.span);
     }
+    offset_->setMinimumWidth(offset_->fontMetrics().horizontalAdvance(QStringLiteral("0x00000000")) + 12);
+    format_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     layout->addLayout(fields);
     named_ = new QComboBox(box_);
     named_->setObjectName(QStringLiteral("namedViews"));

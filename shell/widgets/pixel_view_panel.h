@@ -115,7 +115,7 @@ private:
     QLabel* facts_;
 
     PixelView view_{0, 1, 1, ViewFormat::Rgb565Be};
-    int zoom_ = 2;
+    int zoom_ = 1;
     std::string documentPath_;
     Bytes game_;
     std::string gameProblem_;

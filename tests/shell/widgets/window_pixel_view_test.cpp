@@ -103,8 +103,8 @@ private slots:
             QVERIFY(ShowsView(h, panel->View()));
         }
         QTest::keyClick(panel->Canvas(), Qt::Key_Plus);
-        QCOMPARE(panel->Zoom(), 3);
-        QCOMPARE(panel->Canvas()->width(), 3 * kWidth);
+        QCOMPARE(panel->Zoom(), 2);
+        QCOMPARE(panel->Canvas()->width(), 2 * kWidth);
 
         // Hover tells the pixel's place, word and colour; a click goes to its data line.
         const QString facts = panel->PixelFacts(1, 1);
