@@ -119,7 +119,8 @@ void HeaderPanel::Toggle() {
     }
     Refresh();
     table_->setFocus(Qt::ShortcutFocusReason);
-    if (table_->rowCount() > 0 && !table_->currentItem()) table_->setCurrentCell(0, kValueColumn);
+    // The keys start on the values, where typing changes a field.
+    if (table_->rowCount() > 0) table_->setCurrentCell(std::max(table_->currentRow(), 0), kValueColumn);
 }
 
 void HeaderPanel::Refresh() {
@@ -173,6 +174,7 @@ void HeaderPanel::Fill() {
         table_->setItem(r, kBytesColumn, bytes);
     }
     table_->resizeColumnToContents(kFieldColumn);
+    table_->resizeColumnToContents(kValueColumn);
     if (currentRow >= 0) table_->setCurrentCell(currentRow, std::max(currentColumn, 0));
     std::size_t warnings = 0;
     for (const HeaderFieldRow& row : shown_.fields) warnings += row.warnings.size();
