@@ -127,17 +127,20 @@ BENCHMARK(BM_OpenBigGame)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_OpenBigGameWithNotes(benchmark::State& state) { OpenBigGame(state, NotedGame()); }
 BENCHMARK(BM_OpenBigGameWithNotes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void KeyInBigListing(benchmark::State& state, const fs::path& game) {
-    OpenWindow open(game);
-    tessaly::SourceEditor* editor = open.window.Editor();
+// Letters typed in the middle of the text, as the user types them, the display catching up after each.
+void TypeKeys(benchmark::State& state, tessaly::SourceEditor* editor) {
     editor->PlaceCaret(editor->Length() / 2);
     QCoreApplication::processEvents();
     int typed = 0;
     for (auto _ : state) {
-        // A key as the user types it, with the display catching up afterwards.
         QTest::keyClick(editor, static_cast<Qt::Key>(Qt::Key_A + typed++ % 26));
         QCoreApplication::processEvents();
     }
+}
+
+void KeyInBigListing(benchmark::State& state, const fs::path& game) {
+    OpenWindow open(game);
+    TypeKeys(state, open.window.Editor());
 }
 void BM_KeyInBigListing(benchmark::State& state) { KeyInBigListing(state, BigGame()); }
 BENCHMARK(BM_KeyInBigListing)->Unit(benchmark::kMillisecond)->Iterations(200);
@@ -190,14 +193,7 @@ BENCHMARK(BM_RevertOneChange)->Unit(benchmark::kMillisecond)->Iterations(5);
 // A typed key with the panel open: the comparison waits for the pause, so a key stays within 5 ms.
 void BM_KeyWithChangesPanelOpen(benchmark::State& state) {
     OpenChanges open;
-    tessaly::SourceEditor* editor = open.window.Editor();
-    editor->PlaceCaret(editor->Length() / 2);
-    QCoreApplication::processEvents();
-    int typed = 0;
-    for (auto _ : state) {
-        QTest::keyClick(editor, static_cast<Qt::Key>(Qt::Key_A + typed++ % 26));
-        QCoreApplication::processEvents();
-    }
+    TypeKeys(state, open.window.Editor());
 }
 BENCHMARK(BM_KeyWithChangesPanelOpen)->Unit(benchmark::kMillisecond)->Iterations(200);
 

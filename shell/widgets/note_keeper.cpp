@@ -446,46 +446,45 @@ bool NoteKeeper::SaveBeside(const std::string& path, const std::string& baseName
     return WriteNotesFile(notesPath, file, error);
 }
 
-bool NoteKeeper::RememberBase(const std::string& path, const NotesBase& base, std::string* error) {
+bool NoteKeeper::ChangeFileBeside(const std::string& path, const std::function<void(NotesFile&)>& change,
+                                  std::string* error) {
     const std::string notesPath = NotesPathFor(path);
     if (!unreadablePath_.empty() && notesPath == unreadablePath_) {
         if (error) *error = notesPath + " could not be read when the file was opened; it is left as it stands";
         return false;
     }
+    // The file as it is on disk, not the notes kept here: those may hold changes not saved yet.
     const NotesReading reading = ReadNotesFile(notesPath);
     if (!reading.notes && !reading.missing) {
         if (error) *error = reading.error;
         return false;
     }
     NotesFile file = reading.notes ? *reading.notes : NotesFile{};
-    file.base = base;
-    if (!WriteNotesFile(notesPath, file, error)) return false;
+    change(file);
+    return WriteNotesFile(notesPath, file, error);
+}
+
+bool NoteKeeper::RememberBase(const std::string& path, const NotesBase& base, std::string* error) {
+    if (!ChangeFileBeside(
+            path, [&](NotesFile& file) { file.base = base; }, error))
+        return false;
     notes_.base = base;
     return true;
 }
 
 bool NoteKeeper::RememberView(const std::string& path, const NamedView& view, const NotesBase& baseIfNew,
                               std::string* error) {
-    const std::string notesPath = NotesPathFor(path);
-    if (!unreadablePath_.empty() && notesPath == unreadablePath_) {
-        if (error) *error = notesPath + " could not be read when the file was opened; it is left as it stands";
-        return false;
-    }
-    const NotesReading reading = ReadNotesFile(notesPath);
-    if (!reading.notes && !reading.missing) {
-        if (error) *error = reading.error;
-        return false;
-    }
-    NotesFile file = reading.notes ? *reading.notes : NotesFile{};
-    if (!file.base) file.base = baseIfNew;
     const auto replace = [&](std::vector<NamedView>& views) {
         const auto same =
             std::find_if(views.begin(), views.end(), [&](const NamedView& v) { return v.name == view.name; });
         if (same != views.end()) *same = view;
         else views.push_back(view);
     };
-    replace(file.views);
-    if (!WriteNotesFile(notesPath, file, error)) return false;
+    const auto change = [&](NotesFile& file) {
+        if (!file.base) file.base = baseIfNew;
+        replace(file.views);
+    };
+    if (!ChangeFileBeside(path, change, error)) return false;
     replace(notes_.views);
     emit notesChanged();
     return true;

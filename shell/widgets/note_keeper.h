@@ -97,6 +97,9 @@ private:
         std::uint32_t byteInLine;
         std::string before, after;
     };
+    // Reads the notes file beside path as it stands on disk (none: an empty
+    // one), lets change change it and writes it back.
+    bool ChangeFileBeside(const std::string& path, const std::function<void(NotesFile&)>& change, std::string* error);
     void Flush();
     void ApplyStep(const Step& step, bool undo);
     QString SetNote(std::size_t line, NoteKind kind, std::uint32_t byteInLine, const std::string& text);

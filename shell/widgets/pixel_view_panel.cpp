@@ -376,17 +376,22 @@ void PixelViewPanel::GoToPixel(int x, int y) {
 
 // ---- Files and names ------------------------------------------------------------
 
-bool PixelViewPanel::ExportPng() {
+std::optional<QString> PixelViewPanel::ChoosePng(FileDialogKind kind, const QString& title) {
     FileDialogRequest request;
-    request.kind = FileDialogKind::Save;
-    request.title = QStringLiteral("Export PNG");
+    request.kind = kind;
+    request.title = title;
     request.fileName = QStringLiteral("view.png");
     request.initialFolder = QFileInfo(QString::fromStdString(documentPath_)).absolutePath();
     request.filter = kPngFilter;
     request.defaultExtension = QStringLiteral("png");
-    request.fileMustExist = false;
-    if (!platform_.showFileDialog(window_, request)) return false;
-    return ExportPngTo(request.fileName);
+    request.fileMustExist = kind == FileDialogKind::Open;
+    if (!platform_.showFileDialog(window_, request)) return std::nullopt;
+    return request.fileName;
+}
+
+bool PixelViewPanel::ExportPng() {
+    const std::optional<QString> path = ChoosePng(FileDialogKind::Save, QStringLiteral("Export PNG"));
+    return path && ExportPngTo(*path);
 }
 
 bool PixelViewPanel::ExportPngTo(const QString& path) {
@@ -406,15 +411,8 @@ bool PixelViewPanel::ExportPngTo(const QString& path) {
 }
 
 bool PixelViewPanel::ImportPng() {
-    FileDialogRequest request;
-    request.kind = FileDialogKind::Open;
-    request.title = QStringLiteral("Import PNG");
-    request.fileName = QStringLiteral("view.png");
-    request.initialFolder = QFileInfo(QString::fromStdString(documentPath_)).absolutePath();
-    request.filter = kPngFilter;
-    request.defaultExtension = QStringLiteral("png");
-    if (!platform_.showFileDialog(window_, request)) return false;
-    return ImportPngFrom(request.fileName);
+    const std::optional<QString> path = ChoosePng(FileDialogKind::Open, QStringLiteral("Import PNG"));
+    return path && ImportPngFrom(*path);
 }
 
 bool PixelViewPanel::ImportPngFrom(const QString& path) {

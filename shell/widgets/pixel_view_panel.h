@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "rkp/notes_file.h"
@@ -96,6 +97,7 @@ private:
     void ReadFields();
     void FillNamedViews();
     void Tell(const QString& text);
+    std::optional<QString> ChoosePng(FileDialogKind kind, const QString& title);
 
     QWidget* window_;
     SidePanels* panels_;
