@@ -631,15 +631,15 @@ inline std::string CheckViewImport(ByteView data) {
         viewBytes[i] = raw.empty() ? static_cast<std::uint8_t>(i * 37) : raw[i % raw.size()];
 
     constexpr std::size_t kGuard = 3;  // bytes before and after the view
-    layout::GameSpec spec;
-    spec.code = {0x8000};
-    spec.screenWidth = 0;
-    spec.screenHeight = 0;
+    layout::GameSpec holder;
+    holder.code = {0x8000};
+    holder.screenWidth = 0;
+    holder.screenHeight = 0;
     Bytes segment(kGuard, 0xA5);
     segment.insert(segment.end(), viewBytes.begin(), viewBytes.end());
     segment.insert(segment.end(), kGuard, 0x5A);
-    spec.segments = {segment};
-    const Bytes game = layout::BuildGame(spec);
+    holder.segments = {segment};
+    const Bytes game = layout::BuildGame(holder);
     view.offset = ReadSegmentPointers(game).entry[kPointerFirstSegment] + kGuard;
 
     for (const ViewFormat f : kViewFormats) {

@@ -688,13 +688,13 @@ TEST(NotesViews, FollowTheirRegionWhenTheCodeGrows) {
     const GameSpec small = NotedGame(CountingCode(4));
     const GameSpec grown = NotedGame(CountingCode(300));
     const NamedView inThird{"Third", RegionKind::DataSegment, 3, 2, 4, 2, ViewFormat::Gray8};
-    for (const GameSpec* spec : {&small, &grown}) {
-        const Bytes game = BuildGame(*spec);
+    for (const GameSpec* shape : {&small, &grown}) {
+        const Bytes game = BuildGame(*shape);
         const GameMap map = MapGame(game);
         PixelView view;
         std::string why;
         ASSERT_TRUE(PlaceNamedView(map, inThird, view, why)) << why;
-        EXPECT_EQ(view, (PixelView{PlanLayout(*spec).segmentOffset[2] + 2u, 4, 2, ViewFormat::Gray8}));
+        EXPECT_EQ(view, (PixelView{PlanLayout(*shape).segmentOffset[2] + 2u, 4, 2, ViewFormat::Gray8}));
         NamedView recorded;
         ASSERT_TRUE(RecordNamedView(map, view, "Third", recorded, why)) << why;
         EXPECT_EQ(recorded, inThird);
