@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstring>
@@ -37,6 +38,7 @@ constexpr char kViewTitle[] = "Picture";
 const QString kPngFilter = QStringLiteral("PNG pictures (*.PNG)|*.PNG|All files (*.*)|*.*");
 // A view opened at a long region starts at most this tall: the width is what is looked for first.
 constexpr int kOpeningRows = 256;
+constexpr int kRedrawPauseMs = 500;
 
 QString Hex(std::uint64_t value, int digits) {
     return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
@@ -190,7 +192,17 @@ PixelViewPanel::PixelViewPanel(QWidget* window, SidePanels* panels, SourceEditor
     connect(notes_, &NoteKeeper::notesChanged, this, [this] {
         if (box_->isVisible()) FillNamedViews();
     });
-    connect(editor_, &SourceEditor::linesAboutToChange, this, [this] { ++generation_; });
+    // A byte typed into a data line shows in the picture at the pause after it.
+    redrawTimer_ = new QTimer(this);
+    redrawTimer_->setSingleShot(true);
+    redrawTimer_->setInterval(kRedrawPauseMs);
+    connect(redrawTimer_, &QTimer::timeout, this, [this] {
+        if (box_->isVisible()) Redraw();
+    });
+    connect(editor_, &SourceEditor::linesAboutToChange, this, [this] {
+        ++generation_;
+        if (box_->isVisible()) redrawTimer_->start();
+    });
     canvas_->installEventFilter(this);
     canvas_->setToolTip(QStringLiteral(
         "Left/Right: width by 1 (Shift: 8); Up/Down: offset by a row; Ctrl+Left/Right: by a byte; Page Up/Down: by a "

@@ -27,6 +27,7 @@ class QLabel;
 class QLineEdit;
 class QScrollArea;
 class QSpinBox;
+class QTimer;
 class QWidget;
 
 namespace tessaly {
@@ -115,6 +116,7 @@ private:
     QScrollArea* scroll_;
     ViewCanvas* canvas_;
     QLabel* facts_;
+    QTimer* redrawTimer_;
 
     PixelView view_{0, 1, 1, ViewFormat::Rgb565Be};
     int zoom_ = 1;

@@ -149,6 +149,9 @@ private slots:
         QVERIFY(ShowsView(h, panel->View()));
         QTest::keyClick(h.editor(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(h.text(), listing);
+        // The undo shows in the picture at the pause after it.
+        QTRY_VERIFY_WITH_TIMEOUT(ShowsView(h, panel->View()), 5000);
+        QVERIFY(panel->Image().pixelColor(3, 0) != QColor(255, 255, 255));
 
         // A picture of another size is refused, naming both sizes; nothing changes.
         RgbaImage small{2, 2, std::vector<std::uint8_t>(16, 0)};
