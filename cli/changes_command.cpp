@@ -143,7 +143,12 @@ int RunChangesCommand(const ChangesOptions& options, const cli::Streams& io) {
         listing = readable;
     }
 
-    const ListingChanges changes = CompareListing(base->view(), listing);
+    // Taking changes back needs the comparison whole; a list needs only the changes, both sides compiled at once.
+    std::shared_ptr<const ChangeComparison> comparison;
+    ListingChanges listed;
+    if (options.revert.empty()) listed = CompareListing(base->view(), listing);
+    else comparison = CompareWithBase(PrepareChangeBase(base->view()), std::string(listing));
+    const ListingChanges& changes = comparison ? ChangesOf(*comparison) : listed;
     if (!changes.baseError.empty()) {
         cli::Complain(io.err, options.basePath, changes.baseError);
         return 2;
@@ -154,12 +159,13 @@ int RunChangesCommand(const ChangesOptions& options, const cli::Streams& io) {
         return 2;
     }
     if (!options.revert.empty()) {
-        std::string reverted, error;
-        if (!RevertChanges(base->view(), listing, changes, options.revert, reverted, error)) {
+        std::vector<ListingEdit> edits;
+        std::string error;
+        if (!ReversalEdits(*comparison, options.revert, edits, error)) {
             cli::Complain(io.err, options.listingPath, error);
             return 2;
         }
-        return cli::WriteOutputText(options.outputPath, reverted, io) == 0 ? 0 : 2;
+        return cli::WriteOutputText(options.outputPath, ApplyListingEdits(listing, edits), io) == 0 ? 0 : 2;
     }
     std::string out;
     if (options.json) {
